@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+// Classification codes every object carries; the display layer, the interface
+// manager and the game engine switch on them.
+enum ObjectCategory : uint32_t {
+  CATEGORY_NONE = 0,
+  CATEGORY_BITMAP = 1,
+  CATEGORY_SOUND = 2,
+  CATEGORY_DATA = 4,
+  CATEGORY_ELEMENT = 5,
+  CATEGORY_SCENE = 6,
+};
+
+enum ObjectKind : uint32_t {
+  KIND_NONE = 0,
+  KIND_IMAGE_A = 1,
+  KIND_BACKGROUND = 2,
+  KIND_IMAGE_B = 3,
+  KIND_IMAGE_C = 4,
+  KIND_IMAGE_D = 5,
+  KIND_BACKGROUND_B = 6,
+  KIND_IMAGE_E = 7,
+  KIND_EFFECT_SOUND = 8,
+  KIND_SPEECH_SOUND = 9,
+  KIND_MUSIC_SOUND = 10,
+  KIND_FRAME_TABLE = 13,
+  KIND_COLOR_LUT = 15,
+  KIND_DIALOG_DATA1 = 16,
+  KIND_DIALOG_DATA2 = 17,
+  KIND_DIALOG_DATA3 = 18,
+  KIND_SAVEGAME = 19,
+  KIND_LOCALISATION = 20,
+  KIND_SPRITE = 21,
+  KIND_ANIMATION = 22,
+  KIND_CURSOR = 23,
+  KIND_BUTTON = 24,
+  KIND_FX_MASK = 25,
+  KIND_CHARACTER = 26,
+  KIND_ACTION_CONTROL = 27,
+  KIND_OPTIONS_CONTROL = 28,
+  KIND_BACK_CONTROL = 29,
+  KIND_MAP_CONTROL = 30,
+  KIND_INVENTORY_CONTROL = 31,
+  KIND_INVENTORY_ITEM = 32,
+  KIND_SPEECH = 33,
+  KIND_MUSIC = 34,
+  KIND_SOUND_FX = 35,
+  KIND_REGION = 36,
+  KIND_TIMER = 37,
+  KIND_DIALOG_CONTROL = 38,
+  KIND_CONTAINER = 39,
+  KIND_FONT = 40,
+  KIND_MESSAGE_BOX = 41,
+  KIND_BODY = 42,
+  KIND_SCENE = 43,
+};
