@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+// Options of every draw through the display layer.
+enum DrawFlags : uint32_t {
+  DRAW_NONE = 0,
+  DRAW_FLIP_V = 0x4,
+  DRAW_MIRROR = 0x8,
+  DRAW_TRANSLUCENT = 0x10,
+  DRAW_SILHOUETTE = 0x20,
+  DRAW_TO_SAVED_FRAME = 0x40,
+  DRAW_FORCE_TRANSLUCENT = 0x80,
+  DRAW_DARKEN = 0x100,
+  DRAW_BRIGHTEN = 0x200,
+  DRAW_MASK_BIT0 = 0x1000000,
+  DRAW_MASK_BIT1 = 0x2000000,
+  DRAW_MASK_BIT2 = 0x4000000,
+  DRAW_MASK_BIT3 = 0x8000000,
+  DRAW_MASK_BIT4 = 0x10000000,
+  DRAW_MASK_BIT5 = 0x20000000,
+  DRAW_MASK_BITS = 0x3F000000,
+};
