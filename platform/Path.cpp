@@ -1,0 +1,125 @@
+#include "platform/Path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <strings.h>
+
+#include "platform/Env.h"
+
+namespace plat {
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string BaseFolder() {
+  if (auto home = GetEnv("BROKEL_HOME"); home && !home->empty()) {
+    std::string h = *home;
+    while (h.size() > 1 && h.back() == '/') h.pop_back();
+    return h;
+  }
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+  if (n <= 0) return ".";
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return exe.substr(0, slash);
+}
+
+static std::vector<std::string> ListEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(std::move(n));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+static std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+static bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string FindEntryNoCase(const std::string& folder, const std::string& name) {
+  if (Exists(Join(folder, name))) return name;
+  for (const auto& e : ListEntries(folder))
+    if (e.size() == name.size() && ::strcasecmp(e.c_str(), name.c_str()) == 0) return e;
+  return {};
+}
+
+std::string ResolvePath(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty()) return p;
+  if (p[0] != '/') p = Join(BaseFolder(), p);
+
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find('/', i);
+    if (j == std::string::npos) j = p.size();
+    std::string c = p.substr(i, j - i);
+    i = j + 1;
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(std::move(c));
+  }
+  std::string out = "/";
+  bool matching = true;
+  for (const auto& c : parts) {
+    std::string name = c;
+    if (matching) {
+      std::string found = FindEntryNoCase(out, c);
+      if (found.empty()) matching = false;
+      else name = found;
+    }
+    out = Join(out, name);
+  }
+  return out;
+}
+
+std::vector<std::string> ListRegularFiles(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const auto& e : ListEntries(folder))
+    if (IsRegularFile(Join(folder, e))) out.push_back(e);
+  return out;
+}
+
+bool EnsureDirectory(const std::string& path) {
+  std::string host = ResolvePath(path);
+  if (::mkdir(host.c_str(), 0755) == 0) return true;
+  return errno == EEXIST && IsDirectory(host);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace plat
