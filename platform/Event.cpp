@@ -3,15 +3,28 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/WaitInternal.h"
+
 namespace plat {
 
 // Events are few and quiet (the cursor thread's handshake, the mouse data
 // signal), so one mutex and one condition variable serve them all and make
 // waiting on several at once trivial.
+// The message queue shares them, so the main loop can wait on events and
+// messages at once.
 namespace {
 std::mutex g_mutex;
 std::condition_variable g_cv;
 }  // namespace
+
+std::mutex& WaitMutex() { return g_mutex; }
+std::condition_variable& WaitCv() { return g_cv; }
+bool EventAccess::TakeLocked(AutoResetEvent* e) {
+  if (!e->signalled_) return false;
+  e->signalled_ = false;
+  return true;
+}
+bool EventAccess::IsSetLocked(const AutoResetEvent* e) { return e->signalled_; }
 
 void AutoResetEvent::Set() {
   {

@@ -25,6 +25,7 @@ class AutoResetEvent {
 
  private:
   friend int WaitAny(std::span<AutoResetEvent* const> events, uint32_t timeoutMs);
+  friend struct EventAccess;
   bool signalled_ = false;
 };
 
