@@ -23,6 +23,8 @@ inline bool operator==(const SlotCursorRecord& a, const SlotCursorRecord& b) {
 // dialogue engine's persistent data, a name and a thumbnail. Lives for one
 // save or one load. The game state and the dialogue engine fill and read the
 // containers directly.
+class CBitmap;
+
 class CGame : public CObject {
  public:
   CGame();
@@ -69,7 +71,32 @@ class CGame : public CObject {
   std::vector<SlotCursorRecord>& SlotCursors() { return slotCursors_; }
   const std::vector<SlotCursorRecord>& SlotCursors() const { return slotCursors_; }
 
+  // An attached bitmap stays its creator's; a created or unpacked one is the
+  // game's.
+  void SetThumbnail(CBitmap* bitmap);
+  CBitmap* GetThumbnail() const { return thumbnail_; }
+  void CreateThumbnail();
+  void DeleteThumbnail();
+
+  // Builds the payload into a data block of exactly its size, which replaces
+  // the object's block. Without a thumbnail a black one of the capture size
+  // is written. 0 when the payload would be too large.
+  int Pack();
+  // Reads the payload from the data block back into the fields. A payload
+  // whose sections do not fit is refused as a whole (0, nothing changed); a
+  // thumbnail that does not fit is dropped and the rest is taken. Difficulty
+  // comes back within 1..4.
+  int Unpack();
+
   static constexpr size_t kMaxNameLength = 15;
+  static constexpr uint32_t kHeadSize = 84;
+  static constexpr uint32_t kThumbnailWidth = 168;
+  static constexpr uint32_t kThumbnailHeight = 118;
+  static constexpr uint32_t kThumbnailBits = 24;
+  // Larger thumbnails than this are not taken from a file.
+  static constexpr uint32_t kMaxThumbnailDimension = 4096;
+  // Payloads are never larger: the loader refuses files beyond it.
+  static constexpr uint32_t kMaxPayload = 16u << 20;
 
  private:
   SceneId currentScene_ = 0;
@@ -89,4 +116,6 @@ class CGame : public CObject {
   int32_t scrollX_ = 0;
   int32_t scrollY_ = 0;
   std::string name_;
+  CBitmap* thumbnail_ = nullptr;
+  bool thumbnailBorrowed_ = false;
 };
