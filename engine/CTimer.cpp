@@ -18,6 +18,8 @@ int32_t CTimer::Start(uint32_t msec) {
 void CTimer::StartRandom(int32_t base, int32_t range) {
   // Reseeded from the wall clock on every call, so two calls within one second
   // draw the same value; a private generator keeps the scenes' sequence intact.
+  // A range below 1 would make the span negative and the duration wrap.
+  if (range < 1) range = 1;
   plat::Random15 gen(static_cast<uint32_t>(plat::WallSeconds()));
   double r = static_cast<double>(gen.Next()) / 32767.0;
   long extra = std::lround(r * static_cast<double>(range - 1));

@@ -10,8 +10,19 @@
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 
 namespace plat {
+
+// One line of an input script, tied to the frame at whose start it happens.
+struct ScriptEvent {
+  enum Kind { Move, MoveTo, Down, Up, Key, Char, Activate, Deactivate, Minimize, Close };
+  uint64_t frame = 0;
+  Kind kind = Move;
+  int a = 0, b = 0;            // Move: dx, dy; MoveTo: x, y
+  MouseButton button = MouseButton::Left;
+  uint32_t key = 0, mods = 0;  // Key: key code and modifiers; Char: the character
+};
 
 class HeadlessBackend final : public Backend {
  public:
@@ -33,14 +44,41 @@ class HeadlessBackend final : public Backend {
   void SetPointerPosition(int x, int y) override;
   void ShowError(const std::string& caption, const std::string& text) override;
 
+  void OnMainWindowChanged() override {}
+  bool DrivesClock() const override { return true; }
+  void IdleUntil(int64_t deadlineNs) override;
+  void NoteIdlePass() override;
+
+  // Parses a script (format in the README); false with a message naming the
+  // first bad line.
+  static bool ParseScript(const std::string& text, std::vector<ScriptEvent>* out, std::string* error);
+  void SetScript(std::vector<ScriptEvent> events);
+  // Closes the main window as a user would once this many frames have passed
+  // (0: never).
+  void SetFrameLimit(uint64_t frames);
+  // Frames so far: idle passes of the active client until the first
+  // presentation, then presentations, plus every frame period the game
+  // slept through with nothing due.
+  uint64_t Frames() const;
+
   VirtualClock& GetVirtualClock() { return clock_; }
   uint64_t FramesPresented() const;
   bool Fullscreen() const;
   std::vector<std::pair<std::string, std::string>> ErrorLog() const;
 
  private:
+  void CountFrame();
+  // Injects the script events whose frame has come; true when any was.
+  bool InjectDue();
+  void Inject(const ScriptEvent& e);
+
   VirtualClock clock_;
   mutable std::mutex mutex_;
+  std::vector<ScriptEvent> script_;
+  size_t nextEvent_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t frameLimit_ = 0;
+  bool closeSent_ = false;
   uint64_t presented_ = 0;
   bool fullscreen_ = true;
   int pointerX_ = 0, pointerY_ = 0;

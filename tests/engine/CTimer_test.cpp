@@ -50,6 +50,14 @@ TEST_F(TimerTest, StartRandomWithRangeOneIsExact) {
   EXPECT_FLOAT_EQ(t.duration, 0.25f);
 }
 
+TEST_F(TimerTest, StartRandomWithRangeBelowOneIsTheBase) {
+  for (int32_t range : {0, -1, -400}) {
+    CTimer t;
+    t.StartRandom(400, range);
+    EXPECT_FLOAT_EQ(t.duration, 0.4f) << range;
+  }
+}
+
 TEST_F(TimerTest, StartRandomDrawsTheSameWithinOneSecond) {
   CTimer a, b;
   a.StartRandom(100, 1000);
