@@ -65,18 +65,13 @@ std::string FindEntryNoCase(const std::string& folder, const std::string& name) 
   return {};
 }
 
-std::string ResolvePath(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty()) return p;
-  if (p[0] != '/') p = Join(BaseFolder(), p);
-
+std::vector<std::string> SplitComponents(const std::string& path) {
   std::vector<std::string> parts;
   size_t i = 0;
-  while (i <= p.size()) {
-    size_t j = p.find('/', i);
-    if (j == std::string::npos) j = p.size();
-    std::string c = p.substr(i, j - i);
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string c = path.substr(i, j - i);
     i = j + 1;
     if (c.empty() || c == ".") continue;
     if (c == "..") {
@@ -85,6 +80,16 @@ std::string ResolvePath(const std::string& path) {
     }
     parts.push_back(std::move(c));
   }
+  return parts;
+}
+
+std::string ResolvePath(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty()) return p;
+  if (p[0] != '/') p = Join(BaseFolder(), p);
+
+  const std::vector<std::string> parts = SplitComponents(p);
   std::string out = "/";
   bool matching = true;
   for (const auto& c : parts) {

@@ -17,6 +17,10 @@ std::string BaseFolder();
 // after it are kept as given (so the result also names files to be created).
 std::string ResolvePath(const std::string& path);
 
+// The components of a '/'-separated path with "." dropped and ".." taking
+// away the component before it (never climbing above the start).
+std::vector<std::string> SplitComponents(const std::string& path);
+
 // Finds `name` in `folder` exactly, else case-insensitively (the first match in
 // byte order of the entries); empty when absent.
 std::string FindEntryNoCase(const std::string& folder, const std::string& name);
