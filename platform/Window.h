@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/Rect.h"
 
 namespace plat {
 
@@ -105,11 +106,6 @@ struct Msg {
   int64_t timeNs = 0;
 };
 
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-};
 
 using WindowProcFn = intptr_t (*)(WindowId window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 

@@ -1,0 +1,556 @@
+#include "engine/CQelDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/BlitFlags.h"
+#include "engine/CBitmap.h"
+#include "platform/Backend.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "tests/fixtures/Pictures.h"
+#include "tests/fixtures/ReferenceBlitter.h"
+
+namespace {
+
+using fixtures::Rgb;
+using plat::Surface16;
+
+struct Frame {
+  std::vector<uint16_t> px;
+  int w, h;
+  bool is565;
+  uint16_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+// A display on the headless backend, 800 x 600 (or smaller), recording every
+// presented frame.
+class Display {
+ public:
+  explicit Display(bool is565 = true, int32_t w = 800, int32_t h = 600) {
+    plat::SetBackend(&backend);
+    plat::SetFrameSink([this](const uint16_t* px, int fw, int fh, int pitch, bool f565, uint64_t) {
+      Frame f{{}, fw, fh, f565};
+      for (int y = 0; y < fh; ++y) {
+        const uint16_t* row = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(px) + y * pitch);
+        f.px.insert(f.px.end(), row, row + fw);
+      }
+      frames.push_back(std::move(f));
+    });
+    draw.Device().SetScreenMasks(is565 ? plat::kMasks565 : plat::kMasks555);
+    EXPECT_EQ(draw.Init(0), 1);
+    EXPECT_EQ(draw.SetMode(w, h, 16, true), 1);
+    clipper.viewWidth = w;
+    clipper.viewHeight = h;
+    clipper.worldWidth = w;
+    clipper.worldHeight = h;
+    draw.SetClipper(&clipper);
+  }
+  ~Display() {
+    draw.Shutdown();
+    plat::SetFrameSink(nullptr);
+    plat::SetBackend(nullptr);
+  }
+  Surface16& Back() { return *draw.BackBuffer(); }
+
+  plat::HeadlessBackend backend;
+  CQelDraw draw;
+  CClipper clipper;
+  std::vector<Frame> frames;
+};
+
+// A sheet whose index is (x + 3y) % 250 + 1 with the key at index 0 on a
+// diagonal band, and a table with distinct colours.
+struct Sheet {
+  std::unique_ptr<CColorLUT> lut;
+  std::unique_ptr<CBitmap> bmp;
+  Sheet(uint32_t w, uint32_t h, uint32_t id, uint32_t kind = KIND_IMAGE_A) {
+    std::vector<Rgb> pal(256);
+    for (int i = 0; i < 256; ++i)
+      pal[i] = Rgb{static_cast<uint8_t>(i * 7), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 13)};
+    pal[0] = Rgb{255, 0, 255};
+    lut = fixtures::MakeColorTable(pal);
+    bmp = fixtures::MakeSheet(w, h, [](int x, int y) { return (x + y) % 9 == 0 ? 0 : (x + 3 * y) % 250 + 1; },
+                              lut.get(), id, kind);
+    bmp->colorKeyed = 1;
+  }
+};
+
+fixtures::RefSurface RefOf(std::vector<uint16_t>& px, int w, int h) { return {px.data(), w, h, w * 2}; }
+
+std::vector<uint16_t> Pixels(Surface16& s) {
+  std::vector<uint16_t> out;
+  for (int y = 0; y < s.Height(); ++y) out.insert(out.end(), s.Row(y), s.Row(y) + s.Width());
+  return out;
+}
+
+TEST(CQelDrawTest, PixelFormatAndColoursFollowTheScreenMasks) {
+  struct Case {
+    plat::PixelMasks masks;
+    PixelFormat format;
+    uint16_t magenta;
+  } cases[] = {
+      {plat::kMasks565, PIXEL_FORMAT_565, 0xF81F},
+      {plat::kMasks555, PIXEL_FORMAT_555, 0x7C1F},
+      {{0x0F00, 0x00F0, 0x000F}, PIXEL_FORMAT_NONE, 0x0F0F},  // 4-4-4
+      {{0x001F, 0x07E0, 0xF800}, PIXEL_FORMAT_565, 0xF81F},  // blue on top
+  };
+  plat::HeadlessBackend backend;
+  plat::SetBackend(&backend);
+  for (const Case& c : cases) {
+    CQelDraw draw;
+    draw.Device().SetScreenMasks(c.masks);
+    ASSERT_EQ(draw.Init(0), 1);
+    ASSERT_EQ(draw.SetMode(80, 60, 16, true), 1);
+    EXPECT_EQ(draw.GetPixelFormat(), c.format);
+    EXPECT_EQ(draw.MakeColor(255, 0, 255), c.magenta);
+    EXPECT_EQ(draw.ConversionCache()->colorKey, c.magenta);
+  }
+  plat::SetBackend(nullptr);
+}
+
+TEST(CQelDrawTest, RefreshRateIsTheLastRisingRateUpTo85) {
+  EXPECT_EQ(CQelDraw::PickRefreshRate({60, 75, 85, 100}), 85u);
+  EXPECT_EQ(CQelDraw::PickRefreshRate({75, 60, 85}), 75u);
+  EXPECT_EQ(CQelDraw::PickRefreshRate({}), 0u);
+  plat::HeadlessBackend backend;
+  plat::SetBackend(&backend);
+  CQelDraw draw;
+  draw.Device().SetModeRefreshRates({60, 72, 90});
+  draw.Init(0);
+  EXPECT_EQ(draw.GetRefreshRate(), 72u);
+  draw.SetMode(800, 600, 16, true);  // full screen takes the desktop's rate
+  EXPECT_EQ(draw.GetRefreshRate(), 60u);
+  plat::SetBackend(nullptr);
+}
+
+TEST(CQelDrawTest, WindowedModeNeedsA16BitDesktop) {
+  plat::HeadlessBackend backend;
+  plat::SetBackend(&backend);
+  CQelDraw draw;
+  draw.Init(0);
+  draw.Device().SetDesktopBits(32);
+  EXPECT_EQ(draw.SetMode(800, 600, 16, false), 0);
+  EXPECT_EQ(draw.BackBuffer(), nullptr);
+  EXPECT_EQ(draw.IsReady(), 0);
+  draw.Device().SetDesktopBits(16);
+  EXPECT_EQ(draw.SetMode(800, 600, 16, false), 1);
+  EXPECT_EQ(draw.IsReady(), 1);
+  EXPECT_EQ(draw.IsFullScreen(), 0);
+  plat::SetBackend(nullptr);
+}
+
+TEST(CQelDrawTest, RegistryCountsAndFlags) {
+  Display d;
+  Sheet sheet(16, 16, 0x1001);
+  auto bg = fixtures::MakePicture24(40, 30, [](int x, int y) { return Rgb{static_cast<uint8_t>(x), 0, static_cast<uint8_t>(y)}; },
+                                    0x2001, KIND_BACKGROUND);
+  CQelDraw& draw = d.draw;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(draw.RegisterBitmap(sheet.bmp.get(), i == 1 ? uint32_t{BITMAP_SCENE_SCOPED} : 0u), 1);
+    ASSERT_EQ(draw.RegisterBitmap(bg.get(), 0), 1);
+  }
+  const CQelDraw::BitmapEntry* e = draw.FindEntry(0x1001);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->refCount, 0);  // an 8-bit sheet has no surface and no count
+  EXPECT_EQ(e->surface, nullptr);
+  EXPECT_EQ(e->flags, uint32_t{BITMAP_COLOR_KEYED | BITMAP_SCENE_SCOPED});  // flags are ORed in
+  EXPECT_EQ(sheet.bmp->keyColor, 0xF81Fu);
+  const CQelDraw::BitmapEntry* b = draw.FindEntry(0x2001);
+  ASSERT_TRUE(b && b->surface);
+  EXPECT_EQ(b->refCount, 3);
+  EXPECT_EQ(b->flags, uint32_t{BITMAP_IN_VIDEO_MEMORY});
+
+  EXPECT_EQ(draw.UnregisterBitmap(0x1001, 0), 1);  // one call removes the sheet
+  EXPECT_EQ(draw.FindEntry(0x1001), nullptr);
+  EXPECT_EQ(draw.UnregisterBitmap(0x1001, 0), 0);
+  EXPECT_EQ(draw.UnregisterBitmap(0x2001, 0), 1);
+  EXPECT_EQ(draw.UnregisterBitmap(0x2001, 0), 1);
+  EXPECT_NE(draw.FindEntry(0x2001), nullptr);
+  EXPECT_EQ(draw.UnregisterBitmap(0x2001, 0), 1);  // the third call removes the background
+  EXPECT_EQ(draw.FindEntry(0x2001), nullptr);
+
+  // Scene-scoped entries go whatever their count; kinds outside 1..7 and
+  // objects that are not bitmaps are refused.
+  draw.RegisterBitmap(bg.get(), BITMAP_SCENE_SCOPED);
+  draw.RegisterBitmap(bg.get(), 0);
+  draw.RegisterBitmap(sheet.bmp.get(), 0);
+  draw.ReleaseSceneBitmaps();
+  EXPECT_EQ(draw.FindEntry(0x2001), nullptr);
+  EXPECT_NE(draw.FindEntry(0x1001), nullptr);
+  bg->kind = 8;
+  EXPECT_EQ(draw.RegisterBitmap(bg.get(), 0), 0);
+  bg->kind = KIND_BACKGROUND;
+  bg->category = CATEGORY_DATA;
+  EXPECT_EQ(draw.RegisterBitmap(bg.get(), 0), 0);
+  bg->category = CATEGORY_BITMAP;
+  EXPECT_EQ(draw.UnregisterBitmap(0, 1), 1);
+  EXPECT_EQ(draw.RegistryCount(), 0u);
+
+  // Without video memory the surface goes to system memory.
+  draw.Device().SetVideoMemoryAvailable(false);
+  ASSERT_EQ(draw.RegisterBitmap(bg.get(), 0), 1);
+  EXPECT_EQ(draw.FindEntry(0x2001)->flags, uint32_t{BITMAP_IN_SYSTEM_MEMORY});
+}
+
+TEST(CQelDrawTest, FailingBackgroundShowsItsMessageAndRegistersNothing) {
+  Display d;
+  auto bg = fixtures::MakePicture24(10, 10, [](int, int) { return Rgb{1, 2, 3}; }, 0x2002, KIND_BACKGROUND);
+  d.draw.Device().FailSurfaceCreations(2);
+  EXPECT_EQ(d.draw.RegisterBitmap(bg.get(), 0), 0);
+  EXPECT_EQ(d.draw.FindEntry(0x2002), nullptr);
+  ASSERT_EQ(d.backend.ErrorLog().size(), 1u);
+  EXPECT_EQ(d.backend.ErrorLog()[0].first, "Brokel - Error!");
+  EXPECT_EQ(d.backend.ErrorLog()[0].second, "CreateOffscreenBuffer for Background failed!");
+  // A picture whose rows are too short for its width cannot be copied.
+  bg->stride = 4;
+  EXPECT_EQ(d.draw.RegisterBitmap(bg.get(), 0), 0);
+  EXPECT_EQ(d.backend.ErrorLog().back().second, "CopyBitmap for Background failed!");
+  EXPECT_EQ(d.draw.FindEntry(0x2002), nullptr);
+}
+
+TEST(CQelDrawTest, BackgroundIsConvertedAndRedrawnInDirtyRectangles) {
+  for (bool is565 : {true, false}) {
+    Display d(is565, 200, 100);
+    auto bg = fixtures::MakePicture24(300, 100, [](int x, int y) {
+      return Rgb{static_cast<uint8_t>(x), static_cast<uint8_t>(y * 2), static_cast<uint8_t>(x ^ y)};
+    }, 0x2003, KIND_BACKGROUND);
+    d.clipper.worldWidth = 300;
+    d.clipper.SetScrollX(40);
+    ASSERT_EQ(d.draw.RegisterBitmap(bg.get(), 0), 1);
+    ASSERT_EQ(d.draw.DrawBackground(0x2003, 0), 1);
+    auto expect = [&](int x, int y) {
+      const Rgb c{static_cast<uint8_t>(x + 40), static_cast<uint8_t>(y * 2), static_cast<uint8_t>((x + 40) ^ y)};
+      return is565 ? fixtures::To565(c) : fixtures::To555(c);
+    };
+    for (int y = 0; y < 100; y += 7)
+      for (int x = 0; x < 200; x += 3) ASSERT_EQ(d.Back().At(x, y), expect(x, y)) << x << "," << y;
+    EXPECT_TRUE(d.draw.DirtyList(d.draw.CurrentList()).empty());
+
+    // Dirty rectangles reaching outside the screen are cut to it.
+    d.draw.FillScreen(0, 0);
+    const RECT dirty[] = {{-50, -20, 10, 10}, {190, 90, 400, 300}, {500, 0, 600, 10}};
+    for (const RECT& r : dirty) d.draw.AddDirtyRect(&r);
+    ASSERT_EQ(d.draw.DrawBackground(0x2003, 1), 1);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const bool inside = (x < 10 && y < 10) || (x >= 190 && y >= 90);
+        ASSERT_EQ(d.Back().At(x, y), inside ? expect(x, y) : 0) << x << "," << y;
+      }
+  }
+}
+
+TEST(CQelDrawTest, DirtyRectanglesAreWidenedAndCapped) {
+  Display d(true, 801, 600);
+  const RECT r{3, 0, 7, 10};
+  d.draw.FillScreen(0, 0);
+  d.draw.AddDirtyRect(&r);
+  ASSERT_EQ(d.draw.DirtyList(1).size(), 1u);
+  EXPECT_EQ(d.draw.DirtyList(1)[0], (RECT{2, 0, 8, 10}));
+  d.draw.AddDirtyRect(nullptr);
+  EXPECT_EQ(d.draw.CurrentList(), 1);
+  EXPECT_EQ(d.draw.DirtyList(0), (std::vector<RECT>{{0, 0, 802, 600}}));
+  EXPECT_EQ(d.draw.DirtyList(1), (std::vector<RECT>{{0, 0, 802, 600}}));
+  for (int i = 0; i < 1000; ++i) d.draw.AddDirtyRect(&r);
+  EXPECT_LE(d.draw.DirtyList(1).size(), CQelDraw::kMaxDirtyRects);
+  // The fill of dirty rectangles outside the screen stays inside it.
+  const RECT out{700, 500, 2000, 2000};
+  d.draw.AddDirtyRect(&out);
+  EXPECT_EQ(d.draw.FillScreen(0x1234, 1), 1);
+  EXPECT_EQ(d.Back().At(800, 599), 0x1234);
+}
+
+// Sprites drawn through the display equal the reference conversion at the
+// clipped place, for plain, mirrored, flipped, scaled and masked draws at and
+// across every edge of the screen.
+TEST(CQelDrawTest, DrawsEqualTheReferenceAtEveryEdge) {
+  std::mt19937 rng(99);
+  for (bool is565 : {true, false}) {
+    Display d(is565, 160, 120);
+    Sheet sheet(40, 30, 0x1002);
+    ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
+    std::vector<uint8_t> maskPx(300 * 200);
+    for (auto& m : maskPx) m = static_cast<uint8_t>(rng() % 3 == 0 ? 0x02 : 0);
+    auto mask = fixtures::MakeSheet(300, 200, [&](int x, int y) { return maskPx[y * 300 + x]; }, nullptr);
+    d.draw.SetOcclusionMask(mask.get());
+    d.clipper.worldWidth = 300;
+    d.clipper.worldHeight = 200;
+    const uint16_t key = is565 ? 0xF81F : 0x7C1F;
+    int drawn = 0;
+    for (int round = 0; round < 600; ++round) {
+      d.clipper.SetScrollX(static_cast<int32_t>(rng() % 200));
+      d.clipper.SetScrollY(static_cast<int32_t>(rng() % 100));
+      const int32_t world = rng() & 1;
+      const uint32_t flags = (rng() & 1 ? uint32_t{DRAW_MIRROR} : 0u) | (rng() & 1 ? uint32_t{DRAW_FLIP_V} : 0u) |
+                             (rng() % 3 == 0 ? uint32_t{DRAW_MASK_BIT1} : 0u);
+      const RECT src{static_cast<int32_t>(rng() % 10), static_cast<int32_t>(rng() % 10),
+                     30 + static_cast<int32_t>(rng() % 11), 20 + static_cast<int32_t>(rng() % 11)};
+      const int32_t x = static_cast<int32_t>(rng() % 260) - 60, y = static_cast<int32_t>(rng() % 200) - 60;
+      const bool scaled = rng() & 1;
+      const RECT tgt{x, y, x + (scaled ? 1 + static_cast<int32_t>(rng() % 90) : src.Width()),
+                     y + (scaled ? 1 + static_cast<int32_t>(rng() % 70) : src.Height())};
+      d.Back().Fill(nullptr, static_cast<uint16_t>(rng()));
+      std::vector<uint16_t> want = Pixels(d.Back());
+      // The reference: clip as the display does, then convert per pixel.
+      RECT cs = src, ct = tgt;
+      if (d.clipper.Clip(&cs, &ct, world, flags) && !cs.IsEmpty()) {
+        ++drawn;
+        fixtures::RefDraw r;
+        const bool isScaled = cs.Width() != ct.Width() || cs.Height() != ct.Height();
+        const bool masked = flags & DRAW_MASK_BITS;
+        r.member = masked ? (isScaled ? fixtures::RefMember::kMaskedScaled : fixtures::RefMember::kMasked)
+                          : (isScaled ? fixtures::RefMember::kScaled : fixtures::RefMember::kBlit);
+        r.source = cs;
+        r.target = ct;
+        r.flags = (is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555) | BLIT_KEY_TRANSPARENT |
+                  ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) | ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u) |
+                  (flags & DRAW_MASK_BITS);
+        r.key = key;
+        r.maskOrigin = POINT{ct.left + d.clipper.scrollX, ct.top + d.clipper.scrollY};
+        r.mask = fixtures::RefMask{maskPx.data(), 300, 200, 300};
+        fixtures::ReferenceConvert(*sheet.bmp, r, RefOf(want, 160, 120));
+      }
+      ASSERT_EQ(d.draw.DrawBitmap(0x1002, &src, &tgt, world, 0, flags), 1);
+      ASSERT_EQ(Pixels(d.Back()), want) << "round " << round;
+    }
+    EXPECT_GT(drawn, 200);
+  }
+}
+
+TEST(CQelDrawTest, SourcesPastTheSheetAreTrimmed) {
+  Display d(true, 100, 100);
+  Sheet sheet(20, 20, 0x1003);
+  sheet.bmp->colorKeyed = 0;
+  d.draw.RegisterBitmap(sheet.bmp.get(), 0);
+  d.Back().Fill(nullptr, 0x0001);
+  // A frame rectangle from a bad table, 10 pixels past the right and bottom.
+  const RECT src{10, 10, 30, 30}, tgt{0, 0, 20, 20};
+  ASSERT_EQ(d.draw.DrawBitmap(0x1003, &src, &tgt, 0, 0, 0), 1);
+  EXPECT_EQ(d.Back().At(0, 0), sheet.lut->table565[sheet.bmp->Row(10)[10]]);
+  EXPECT_EQ(d.Back().At(9, 9), sheet.lut->table565[sheet.bmp->Row(19)[19]]);
+  EXPECT_EQ(d.Back().At(10, 10), 0x0001);
+  EXPECT_EQ(d.Back().At(5, 15), 0x0001);
+  // Entirely off the sheet: nothing, and no table means nothing either.
+  const RECT off{50, 50, 60, 60};
+  EXPECT_EQ(d.draw.DrawBitmap(0x1003, &off, &tgt, 0, 0, 0), 1);
+  sheet.bmp->colorTable = nullptr;
+  EXPECT_EQ(d.draw.DrawBitmap(0x1003, &src, &tgt, 0, 0, 0), 0);
+  EXPECT_EQ(d.Back().At(10, 10), 0x0001);
+}
+
+TEST(CQelDrawTest, TranslucentDrawsBlendUnlessInvisible) {
+  Display d(true, 64, 64);
+  Sheet sheet(16, 16, 0x1004);
+  d.draw.RegisterBitmap(sheet.bmp.get(), 0);
+  d.draw.SetTranslucencySwitch(1);
+  d.Back().Fill(nullptr, 0x8410);
+  d.draw.FillScreen(0x8410, 0);
+  const std::vector<uint16_t> before = Pixels(d.Back());
+  const RECT src{0, 0, 16, 16}, tgt{8, 8, 24, 24};
+  ASSERT_EQ(d.draw.DrawBitmap(0x1004, &src, &tgt, 0, 100, DRAW_TRANSLUCENT), 1);
+  EXPECT_EQ(Pixels(d.Back()), before);
+  EXPECT_EQ(d.draw.DirtyList(1), (std::vector<RECT>{{8, 8, 24, 24}}));
+  // Level 50 averages; a key pixel (1, 0)+... stays.
+  ASSERT_EQ(d.draw.DrawBitmap(0x1004, &src, &tgt, 0, 50, DRAW_TRANSLUCENT), 1);
+  const uint16_t c = sheet.lut->table565[sheet.bmp->Row(0)[1]];
+  EXPECT_EQ(d.Back().At(9, 8), ((c >> 1) & 0x7BEF) + ((0x8410 >> 1) & 0x7BEF));
+  EXPECT_EQ(d.Back().At(8, 8), 0x8410);  // index 0, the key
+  // With the switch off the draw is opaque, unless forced.
+  d.draw.SetTranslucencySwitch(0);
+  d.draw.DrawBitmap(0x1004, &src, &tgt, 0, 50, DRAW_TRANSLUCENT);
+  EXPECT_EQ(d.Back().At(9, 8), c);
+}
+
+TEST(CQelDrawTest, FadeOutAndInStepThroughTheLevels) {
+  Display d(true, 32, 16);
+  CQelDraw& draw = d.draw;
+  EXPECT_EQ(draw.StartTransition(TRANSITION_FADE_IN), 1);  // not faded out: nothing
+  EXPECT_EQ(draw.GetTransitionMode(), 0);
+  draw.FillScreen(0xFFFF, 0);
+  ASSERT_EQ(draw.StartTransition(TRANSITION_FADE_OUT), 1);
+  EXPECT_EQ(draw.StartTransition(TRANSITION_HOLD), TRANSITION_FADE_OUT);  // ignored while fading
+  // Drawing now goes to the staging cache.
+  draw.FillScreen(0xFFFF, 0);
+  d.frames.clear();
+  for (int i = 0; i < 31; ++i) ASSERT_EQ(draw.Present(), 1);
+  ASSERT_EQ(d.frames.size(), 31u);
+  for (int i = 0; i < 31; ++i) {
+    const int level = 31 - i;
+    EXPECT_EQ(d.frames[i].At(5, 5), ((31 * level >> 5) << 11) | ((63 * level >> 5) << 5) | (31 * level >> 5)) << i;
+  }
+  EXPECT_EQ(draw.GetScreenState(), 0);
+  draw.Present();  // level 0: faded out, nothing shown
+  EXPECT_EQ(d.frames.size(), 31u);
+  EXPECT_EQ(draw.Present(), 1);
+  EXPECT_EQ(d.frames.size(), 31u);
+  EXPECT_EQ(draw.GetScreenState(), 1);
+  EXPECT_EQ(draw.GetTransitionMode(), 0);
+  EXPECT_EQ(draw.IsTransitionRunning(), 1);
+
+  draw.FillScreen(0x07E0, 0);  // what the fade-in reveals
+  ASSERT_EQ(draw.StartTransition(TRANSITION_FADE_IN), 1);
+  EXPECT_EQ(draw.StartTransition(TRANSITION_FADE_OUT), TRANSITION_FADE_IN);
+  d.frames.clear();
+  for (int i = 0; i < 32; ++i) draw.Present();
+  EXPECT_EQ(d.frames.size(), 31u);  // levels 1..31; at 32 the transition ends
+  EXPECT_EQ(d.frames.front().At(0, 0), (63 * 1 >> 5) << 5);
+  EXPECT_EQ(draw.GetScreenState(), 0);
+  EXPECT_EQ(draw.IsTransitionRunning(), 0);
+  EXPECT_EQ(draw.DirtyList(1).size(), 1u);  // whole screen dirty
+
+  // At once: 33 steps in one call, 0 and 1 alike.
+  draw.StartTransition(TRANSITION_FADE_OUT_NOW);
+  d.frames.clear();
+  draw.Present();
+  EXPECT_EQ(d.frames.size(), 33u);
+  EXPECT_EQ(draw.GetScreenState(), 1);
+  draw.StartTransition(TRANSITION_FADE_IN_NOW);
+  d.frames.clear();
+  draw.Present();
+  ASSERT_EQ(d.frames.size(), 33u);
+  EXPECT_EQ(d.frames[0].px, d.frames[1].px);
+  EXPECT_EQ(draw.GetScreenState(), 0);
+
+  // Hold shows the staged frame unchanged until mode 0.
+  draw.StartTransition(TRANSITION_HOLD);
+  draw.FillScreen(0x001F, 0);
+  d.frames.clear();
+  draw.Present();
+  ASSERT_EQ(d.frames.size(), 1u);
+  EXPECT_EQ(d.frames[0].At(1, 1), 0x001F);
+  draw.StartTransition(TRANSITION_NONE);
+  EXPECT_EQ(draw.IsTransitionRunning(), 0);
+}
+
+TEST(CQelDrawTest, TransitionStateIsSavedOnce) {
+  Display d(true, 16, 16);
+  d.draw.StartTransition(TRANSITION_HOLD);
+  d.draw.SaveTransitionState();
+  d.draw.StartTransition(TRANSITION_NONE);
+  d.draw.SaveTransitionState();  // the first copy stays
+  d.draw.RestoreTransitionState();
+  EXPECT_EQ(d.draw.GetTransitionMode(), TRANSITION_HOLD);
+  EXPECT_EQ(d.draw.GetScreenState(), 2);
+  d.draw.StartTransition(TRANSITION_NONE);
+  d.draw.RestoreTransitionState();  // none held: nothing
+  EXPECT_EQ(d.draw.GetTransitionMode(), 0);
+}
+
+TEST(CQelDrawTest, CaptureMakesTheThumbnailFromTheScreen) {
+  for (bool is565 : {true, false}) {
+    Display d(is565);
+    EXPECT_EQ(d.draw.GetScreenCapture(), nullptr);
+    // Four quadrants of known colours.
+    const uint16_t colours[4] = {d.draw.MakeColor(255, 0, 0), d.draw.MakeColor(0, 255, 0),
+                                 d.draw.MakeColor(0, 0, 255), d.draw.MakeColor(248, 252, 8)};
+    for (int q = 0; q < 4; ++q) {
+      const RECT r{(q % 2) * 400, (q / 2) * 300, (q % 2) * 400 + 400, (q / 2) * 300 + 300};
+      d.Back().Fill(&r, colours[q]);
+    }
+    d.draw.Flip();
+    ASSERT_EQ(d.draw.CaptureScreen(168, 118), 1);
+    CBitmap* cap = d.draw.GetScreenCapture();
+    ASSERT_TRUE(cap);
+    EXPECT_EQ(cap->width, 168u);
+    EXPECT_EQ(cap->height, 118u);
+    EXPECT_EQ(cap->bits, 24);
+    EXPECT_EQ(cap->stride, 504u);
+    EXPECT_EQ(cap->kind, uint32_t{KIND_IMAGE_A});
+    auto bgr = [&](int x, int y) {
+      const uint8_t* p = cap->Row(static_cast<uint32_t>(y)) + 3 * x;
+      return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(bgr(10, 10), (std::vector<int>{0, 0, 248}));
+    EXPECT_EQ(bgr(160, 10), (std::vector<int>{0, is565 ? 252 : 248, 0}));
+    EXPECT_EQ(bgr(10, 110), (std::vector<int>{248, 0, 0}));
+    EXPECT_EQ(bgr(160, 110), (std::vector<int>{8, is565 ? 252 : 248, 248}));
+    // A second capture replaces the first picture.
+    ASSERT_EQ(d.draw.CaptureScreen(4, 3), 1);
+    EXPECT_EQ(d.draw.GetScreenCapture(), cap);
+    EXPECT_EQ(cap->width, 4u);
+  }
+}
+
+TEST(CQelDrawTest, LostSurfacesAreRestoredAndTheScreenMarkedDirty) {
+  Display d(true, 64, 48);
+  Sheet sheet(8, 8, 0x1005);
+  auto bg = fixtures::MakePicture24(64, 48, [](int x, int y) { return Rgb{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 9}; },
+                                    0x2005, KIND_BACKGROUND);
+  CQelDraw& draw = d.draw;
+  draw.RegisterBitmap(sheet.bmp.get(), 0);
+  draw.RegisterBitmap(bg.get(), 0);
+  draw.FillScreen(0, 0);
+  const RECT src{0, 0, 8, 8}, tgt{4, 4, 12, 12};
+
+  // The back buffer is lost under a sprite draw.
+  d.Back().SetLost();
+  ASSERT_EQ(draw.DrawBitmap(0x1005, &src, &tgt, 0, 0, 0), 1);
+  EXPECT_FALSE(d.Back().IsLost());
+  EXPECT_EQ(draw.DirtyList(1), (std::vector<RECT>{{0, 0, 64, 48}}));
+  EXPECT_EQ(draw.DirtyList(0), (std::vector<RECT>{{0, 0, 64, 48}}));
+  EXPECT_EQ(d.Back().At(5, 4), sheet.lut->table565[sheet.bmp->Row(0)[1]]);
+
+  // The background's own surface is lost: restored and its pixels uploaded again.
+  const Surface16* bgSurface = draw.FindEntry(0x2005)->surface.get();
+  const_cast<Surface16*>(bgSurface)->SetLost();
+  draw.FillScreen(0, 0);
+  ASSERT_EQ(draw.DrawBackground(0x2005, 0), 1);
+  EXPECT_EQ(d.Back().At(10, 20), fixtures::To565(Rgb{40, 80, 9}));
+  EXPECT_EQ(draw.DirtyList(1).size(), 0u);  // the background draw empties the current list
+  EXPECT_EQ(draw.DirtyList(0), (std::vector<RECT>{{0, 0, 64, 48}}));
+
+  // The front image is lost at a flip: nothing shown, whole screen dirty.
+  d.frames.clear();
+  draw.FrontImage()->SetLost();
+  draw.Present();
+  EXPECT_TRUE(d.frames.empty());
+  EXPECT_EQ(draw.DirtyList(1), (std::vector<RECT>{{0, 0, 64, 48}}));
+  draw.Present();
+  EXPECT_EQ(d.frames.size(), 1u);
+
+  // A surface that cannot be restored makes the draw fail and draws nothing.
+  d.Back().SetLost();
+  d.Back().SetRestoreFails(true);
+  EXPECT_EQ(draw.DrawBitmap(0x1005, &src, &tgt, 0, 0, 0), 0);
+  d.Back().SetRestoreFails(false);
+}
+
+TEST(CQelDrawTest, SavedFrameTakesTheBusyCursor) {
+  Display d(true, 64, 48);
+  Sheet sheet(8, 8, 0x1006);
+  d.draw.RegisterBitmap(sheet.bmp.get(), 0);
+  d.draw.FillScreen(0x0010, 0);
+  d.draw.SaveFrame();
+  const RECT src{0, 0, 8, 8}, tgt{20, 20, 28, 28};
+  ASSERT_EQ(d.draw.DrawBitmap(0x1006, &src, &tgt, 0, 0, DRAW_TO_SAVED_FRAME), 1);
+  EXPECT_EQ(d.Back().At(21, 20), 0x0010);  // the back buffer is untouched
+  EXPECT_EQ(d.draw.SavedFrame()->At(21, 20), sheet.lut->table565[sheet.bmp->Row(0)[1]]);
+  EXPECT_EQ(d.draw.SavedFrame()->At(0, 0), 0x0010);  // no block left in the corner
+  d.frames.clear();
+  d.draw.ShowSavedFrame();
+  ASSERT_EQ(d.frames.size(), 1u);
+  EXPECT_EQ(d.frames[0].At(21, 20), sheet.lut->table565[sheet.bmp->Row(0)[1]]);
+}
+
+TEST(CQelDrawTest, PixelFormatNoneDrawsNothing) {
+  plat::HeadlessBackend backend;
+  plat::SetBackend(&backend);
+  {
+    CQelDraw draw;
+    draw.Device().SetScreenMasks({0x0F00, 0x00F0, 0x000F});
+    draw.Init(0);
+    draw.SetMode(32, 32, 16, true);
+    Sheet sheet(8, 8, 0x1007);
+    draw.RegisterBitmap(sheet.bmp.get(), 0);
+    draw.FillScreen(0x0123, 0);
+    const RECT src{0, 0, 8, 8};
+    EXPECT_EQ(draw.DrawBitmap(0x1007, &src, &src, 0, 0, 0), 0);
+    EXPECT_EQ(draw.BackBuffer()->At(1, 0), 0x0123);
+    draw.StartTransition(TRANSITION_HOLD);
+    EXPECT_EQ(draw.Present(), 0);
+  }
+  plat::SetBackend(nullptr);
+}
+
+}  // namespace
