@@ -5,6 +5,8 @@
 #include "adventure/CGame.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/DialogRecordReader.h"
+#include "adventure/IDialogFrame.h"
+#include "engine/CResourceManager.h"
 
 namespace {
 
@@ -66,6 +68,29 @@ void Append(std::vector<T>& to, const std::vector<T>& from) {
 CDialogEngine::CDialogEngine(CStateMachine* stateMachine) : stateMachine_(stateMachine) {}
 
 CDialogEngine::~CDialogEngine() { Unload(); }
+
+void CDialogEngine::Load() {
+  CResourceManager resources;
+  resources.Init();
+  resources.SetFrameLink(frame_ ? frame_->GetResourcePaths() : nullptr);
+  ParseEntry(resources, kNodesEntry, &CDialogEngine::ParseNodes);
+  ParseEntry(resources, kObjectStringsEntry, &CDialogEngine::ParseObjectStrings);
+  ParseEntry(resources, kResponsesEntry, &CDialogEngine::ParseResponses);
+  resources.Shutdown();
+  BuildKeyTables();
+  language_ = frame_ ? frame_->GetLanguage() : std::string();
+}
+
+void CDialogEngine::ParseEntry(CResourceManager& resources, uint32_t entryId,
+                               int (CDialogEngine::*parse)(const void*, uint64_t)) {
+  // A missing entry, or a part that is not dialogue data, leaves its share of
+  // the database empty.
+  const CObject* entry = resources.LoadArchiveEntry(entryId, "K41", kArchiveDiscMask);
+  if (entry && entry->category == CATEGORY_DATA &&
+      (entry->kind == KIND_DIALOG_DATA1 || entry->kind == KIND_DIALOG_DATA2 || entry->kind == KIND_DIALOG_DATA3))
+    (this->*parse)(entry->data, entry->size);
+  resources.Release(entryId, 0);
+}
 
 int CDialogEngine::Unload() {
   objects_.clear();

@@ -18,6 +18,7 @@
 #include "adventure/SpeechKey.h"
 
 class CObject;
+class CResourceManager;
 class CStateMachine;
 class IDialogFrame;
 
@@ -99,7 +100,7 @@ class CDialogEngine {
  private:
   DialogObject* FindOrAddObject(uint32_t objectId);
   void End(DialogResult* result);
-  void ParseEntry(uint32_t entryId, int (CDialogEngine::*parse)(const void*, uint64_t));
+  void ParseEntry(CResourceManager& resources, uint32_t entryId, int (CDialogEngine::*parse)(const void*, uint64_t));
 
   CStateMachine* stateMachine_;
   std::map<uint32_t, std::unique_ptr<DialogNode>> nodes_;
