@@ -2,6 +2,7 @@
 // stack, missing data and the savegame round trip.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "adventure/CGame.h"
@@ -374,15 +375,24 @@ TEST_F(DialogEngineTest, SaveAndRestoreGiveTheSameAnswers) {
   EXPECT_EQ(game.SlotCursors()[0], (SlotCursorRecord{kPond, 2, 0}));
   EXPECT_EQ(game.SlotCursors()[1], (SlotCursorRecord{kPond, kKey, 0x44}));
 
+  // Through the savegame's packed form, as a file would carry it.
+  ASSERT_EQ(game.Pack(), 1);
+  CGame loaded;
+  uint8_t* block = CObject::AllocBlock(game.size);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(block, game.data, game.size);
+  loaded.SetData(block, game.size, 1);
+  ASSERT_EQ(loaded.Unpack(), 1);
+
   CStateMachine freshState;
   CDialogEngine fresh(&freshState);
   ParseContent(fresh, fixtures::SampleK41());
   // Entries naming nothing are skipped.
-  game.NodeStates()[999] = 1;
-  game.ObjectStates()[0xFFFF] = 1;
-  game.SlotCursors().push_back({kPond, 0x999, 3});
-  game.SlotCursors().push_back({0xFFFF, 1, 3});
-  EXPECT_EQ(fresh.SaveRestore(&game, 0), 1);
+  loaded.NodeStates()[999] = 1;
+  loaded.ObjectStates()[0xFFFF] = 1;
+  loaded.SlotCursors().push_back({kPond, 0x999, 3});
+  loaded.SlotCursors().push_back({0xFFFF, 1, 3});
+  EXPECT_EQ(fresh.SaveRestore(&loaded, 0), 1);
   EXPECT_EQ(fresh.FindNode(999), nullptr);
   EXPECT_EQ(fresh.FindObject(0xFFFF), nullptr);
   EXPECT_EQ(fresh.FindSlot(fresh.FindObject(kPond), 0x999), nullptr);
