@@ -2,9 +2,8 @@
 
 CCursorThread::~CCursorThread() { Stop(); }
 
-int32_t CCursorThread::Start(Hooks* hooks) {
+int32_t CCursorThread::Start() {
   if (Running()) return 1;
-  hooks_ = hooks;
   drawRequest_.Reset();
   quit_.Reset();
   busyStart_.Reset();
@@ -28,7 +27,7 @@ int32_t CCursorThread::Stop() {
 
 void CCursorThread::RequestDraw() {
   if (!Running()) {
-    if (hooks_) hooks_->ThreadDraw();
+    hooks_->ThreadDraw();
     return;
   }
   drawRequest_.Set();

@@ -25,13 +25,13 @@ class CCursorThread {
 
   static constexpr uint32_t kBusyPeriodMs = 40;
 
-  CCursorThread() = default;
+  explicit CCursorThread(Hooks* hooks) : hooks_(hooks) {}
   CCursorThread(const CCursorThread&) = delete;
   CCursorThread& operator=(const CCursorThread&) = delete;
   ~CCursorThread();
 
   // Starts the thread unless one runs. 1 when a thread runs afterwards.
-  int32_t Start(Hooks* hooks);
+  int32_t Start();
   // Asks the thread to end (also out of busy mode) and joins it.
   int32_t Stop();
   bool Running() const { return running_.load(std::memory_order_acquire); }
@@ -47,7 +47,7 @@ class CCursorThread {
  private:
   void Main();
 
-  Hooks* hooks_ = nullptr;
+  Hooks* const hooks_;
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> busy_{false};

@@ -56,11 +56,11 @@ class CursorThreadTest : public ::testing::Test {
   }
   plat::VirtualClock clock;
   CountingHooks hooks;
-  CCursorThread thread;
+  CCursorThread thread{&hooks};
 };
 
 TEST_F(CursorThreadTest, DrawRequestRunsOnTheThreadAndReturnsWhenDone) {
-  ASSERT_EQ(thread.Start(&hooks), 1);
+  ASSERT_EQ(thread.Start(), 1);
   for (int i = 1; i <= 3; ++i) {
     thread.RequestDraw();
     EXPECT_EQ(hooks.draws.load(), i);  // done before the call returned
@@ -70,7 +70,7 @@ TEST_F(CursorThreadTest, DrawRequestRunsOnTheThreadAndReturnsWhenDone) {
 }
 
 TEST_F(CursorThreadTest, BusyModeRedrawsEvery40MsOfVirtualTimeAndLeavesOnAcknowledgement) {
-  ASSERT_EQ(thread.Start(&hooks), 1);
+  ASSERT_EQ(thread.Start(), 1);
   thread.SetBusy(true);
   thread.SetBusy(true);  // unchanged: no second start
   for (int k = 1; k <= 5; ++k) {
@@ -95,11 +95,11 @@ TEST_F(CursorThreadTest, BusyModeRedrawsEvery40MsOfVirtualTimeAndLeavesOnAcknowl
 
 TEST_F(CursorThreadTest, StopEndsTheThreadInEveryMode) {
   // Idle.
-  ASSERT_EQ(thread.Start(&hooks), 1);
+  ASSERT_EQ(thread.Start(), 1);
   EXPECT_TRUE(FinishesWithin([&] { thread.Stop(); }));
   EXPECT_FALSE(thread.Running());
   // Busy: the busy loop also listens for quit and runs its epilogue.
-  ASSERT_EQ(thread.Start(&hooks), 1);
+  ASSERT_EQ(thread.Start(), 1);
   thread.SetBusy(true);
   ASSERT_TRUE(WaitFor([&] { return hooks.frames.load() >= 1; }));
   EXPECT_TRUE(FinishesWithin([&] { thread.Stop(); }));
@@ -112,26 +112,28 @@ TEST_F(CursorThreadTest, StopEndsTheThreadInEveryMode) {
 
 TEST_F(CursorThreadTest, WithoutAThreadNothingWaits) {
   // Never started: draws happen on the caller, busy mode is a flag.
-  EXPECT_TRUE(FinishesWithin([&] { thread.RequestDraw(); }));
-  EXPECT_EQ(hooks.draws.load(), 0);  // no hooks known yet: nothing to draw
-  ASSERT_EQ(thread.Start(&hooks), 1);
-  thread.Stop();
   EXPECT_TRUE(FinishesWithin([&] {
     thread.SetBusy(true);
     thread.SetBusy(false);
     thread.RequestDraw();
   }));
-  EXPECT_EQ(hooks.begins.load(), 0);
   EXPECT_EQ(hooks.draws.load(), 1);
+  EXPECT_EQ(hooks.begins.load(), 0);
+  // Stopped again: the same.
+  ASSERT_EQ(thread.Start(), 1);
+  thread.Stop();
+  EXPECT_TRUE(FinishesWithin([&] { thread.RequestDraw(); }));
+  EXPECT_EQ(hooks.draws.load(), 2);
 }
 
 TEST_F(CursorThreadTest, SecondStartKeepsTheRunningThread) {
-  ASSERT_EQ(thread.Start(&hooks), 1);
-  CountingHooks other;
-  EXPECT_EQ(thread.Start(&other), 1);
+  ASSERT_EQ(thread.Start(), 1);
+  EXPECT_EQ(thread.Start(), 1);
   thread.RequestDraw();
   EXPECT_EQ(hooks.draws.load(), 1);
-  EXPECT_EQ(other.draws.load(), 0);
+  EXPECT_FALSE(hooks.drewOnCaller.load());
+  thread.Stop();
+  EXPECT_FALSE(thread.Running());
 }
 
 }  // namespace
