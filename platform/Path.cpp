@@ -104,6 +104,13 @@ std::string ResolvePath(const std::string& path) {
   return out;
 }
 
+std::string CommandLinePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return path;
+  return Join(buf, path);
+}
+
 std::vector<std::string> ListRegularFiles(const std::string& folder) {
   std::vector<std::string> out;
   for (const auto& e : ListEntries(folder))

@@ -21,6 +21,10 @@ std::string ResolvePath(const std::string& path);
 // away the component before it (never climbing above the start).
 std::vector<std::string> SplitComponents(const std::string& path);
 
+// A path typed on a command line: relative paths are taken from the working
+// directory (not from the base folder, as game paths are).
+std::string CommandLinePath(const std::string& path);
+
 // Finds `name` in `folder` exactly, else case-insensitively (the first match in
 // byte order of the entries); empty when absent.
 std::string FindEntryNoCase(const std::string& folder, const std::string& name);
