@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/Backend.h"
 #include "platform/Env.h"
 #include "platform/headless/VirtualAudioDevice.h"
 #include "platform/sdl/SdlAudioDevice.h"
@@ -19,11 +20,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool HeadlessBackend() {
-  auto backend = GetEnv("BROKEL_BACKEND");
-  if (backend) return Lower(*backend) == "headless";
-  return !GetEnv("DISPLAY") && !GetEnv("WAYLAND_DISPLAY");
-}
+bool HeadlessBackend() { return std::string(GetBackend().Name()) == "headless"; }
 }  // namespace
 
 void SetAudioDeviceFactory(std::function<std::unique_ptr<AudioDevice>()> factory) {

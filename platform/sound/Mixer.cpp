@@ -263,7 +263,9 @@ void Mixer::CatchUpLocked() {
 
 void Mixer::MixVoice(Voice& v, int32_t* acc, size_t frames) {
   const int ch = format_.channels;
-  while (frames > 0 && v.state == VoiceState::Playing) {
+  // The end test comes before the frame test, so a voice whose last frame has
+  // just been rendered reports done at once.
+  while (v.state == VoiceState::Playing) {
     const int64_t total = Total(v);
     const int64_t end = v.loopEnd < 0 ? total : std::min(v.loopEnd, total);
     if (v.pos >= end) {
@@ -276,6 +278,7 @@ void Mixer::MixVoice(Voice& v, int32_t* acc, size_t frames) {
       }
       continue;
     }
+    if (frames == 0) break;
     const size_t n = static_cast<size_t>(std::min<int64_t>(end - v.pos, static_cast<int64_t>(frames)));
     const int16_t* src = v.pcm->samples.data() + v.pos * ch;
     const int vol = v.volume;
