@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/sound/WavDecoder.h"
 #include "tests/engine/SoundLayerFixture.h"
+#include "tests/fixtures/DataFiles.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(SoundLayerTest, CategoryMasksAddressTheirGroupsOnly) {
   ToneSound(kEffect, KIND_EFFECT_SOUND, 1000);
   ToneSound(kSpeech, KIND_SPEECH_SOUND, 1000);
   ToneSound(kMusic, KIND_MUSIC_SOUND, 1000);
-  auto voiceMp3 = fixtures::SilentMp3(60);
+  auto voiceMp3 = fixtures::Mp3SilentFrames(60);
   struct Case {
     uint32_t mask;
     bool effect, speech, music, voice;  // still running afterwards
@@ -321,7 +322,7 @@ TEST_F(SoundLayerTest, MissingDeviceMakesEveryCallAHarmlessNoOp) {
   EXPECT_FALSE(layer->IsSoundPaused(kEffect));
   EXPECT_EQ(layer->PauseSound(kEffect, 1, 15), 1);
   EXPECT_EQ(layer->StopSound(kEffect, 15, 1), 1);
-  plat::MemoryFile voice(fixtures::SilentMp3(20));
+  plat::MemoryFile voice(fixtures::Mp3SilentFrames(20));
   EXPECT_EQ(layer->PlayVoice(&voice, 20 * 417, 1), 1);
   EXPECT_EQ(voice.Tell(), 0u);  // nothing read
   EXPECT_TRUE(layer->IsVoiceFinished());
@@ -489,7 +490,7 @@ TEST_F(SoundLayerTest, MusicStopClearsTheFadeListAndEndsWhatWasFadingOut) {
 
 TEST_F(SoundLayerTest, VoiceLineRunsForItsLengthAndBlocksANewLine) {
   Open();
-  auto mp3 = fixtures::SilentMp3(40);  // about 1045 ms
+  auto mp3 = fixtures::Mp3SilentFrames(40);  // about 1045 ms
   plat::MemoryFile file(mp3);
   EXPECT_EQ(layer->PlayVoice(&file, static_cast<uint32_t>(mp3.size()), 1), 1);
   EXPECT_EQ(layer->voiceLength, mp3.size());
@@ -524,14 +525,14 @@ TEST_F(SoundLayerTest, VoiceLineRunsForItsLengthAndBlocksANewLine) {
 TEST_F(SoundLayerTest, VoiceReadsAtMostTheBufferAndOnlyWhatIsThere) {
   Open();
   // Longer than the buffer: its first 512000 bytes play.
-  auto longMp3 = fixtures::SilentMp3(1300);
+  auto longMp3 = fixtures::Mp3SilentFrames(1300);
   plat::MemoryFile file(longMp3);
   ASSERT_EQ(layer->PlayVoice(&file, static_cast<uint32_t>(longMp3.size()), 1), 1);
   EXPECT_EQ(layer->voiceLength, CQelSound::kVoiceBufferSize);
   EXPECT_EQ(file.Tell(), CQelSound::kVoiceBufferSize);
   layer->StopVoice();
   // A short read keeps what was read.
-  auto mp3 = fixtures::SilentMp3(20);
+  auto mp3 = fixtures::Mp3SilentFrames(20);
   plat::MemoryFile shortFile(mp3);
   plat::FaultFile faulty(shortFile, 417 * 12);
   ASSERT_EQ(layer->PlayVoice(&faulty, static_cast<uint32_t>(mp3.size()), 1), 1);
@@ -551,7 +552,7 @@ TEST_F(SoundLayerTest, VoiceLevelDrivesTheLipSync) {
   if (!tone) GTEST_SKIP() << "no MP3 encoder installed";
   Open();
   // The tone, then silence, as one line.
-  auto silence = fixtures::SilentMp3(40);
+  auto silence = fixtures::Mp3SilentFrames(40);
   std::vector<uint8_t> line = *tone;
   line.insert(line.end(), silence.begin(), silence.end());
   plat::MemoryFile file(line);

@@ -4,6 +4,7 @@
 
 #include "platform/sound/Mp3Decoder.h"
 #include "platform/sound/WavDecoder.h"
+#include "tests/fixtures/DataFiles.h"
 #include "tests/fixtures/SoundFiles.h"
 
 namespace {
@@ -101,12 +102,12 @@ TEST(WavDecode, ResamplingKeepsDurationAndPitch) {
 }
 
 TEST(Mp3Decode, SilentFramesDecodeToTheirDuration) {
-  auto pcm = plat::DecodeMp3(fixtures::SilentMp3(38), plat::AudioFormat{44100, 16, 2});
+  auto pcm = plat::DecodeMp3(fixtures::Mp3SilentFrames(38), plat::AudioFormat{44100, 16, 2});
   ASSERT_TRUE(pcm);
   // 38 frames of 1152 samples; the decoder may hold back its start-up delay.
   EXPECT_NEAR(static_cast<double>(pcm->Frames()), 38 * 1152, 1152 * 2);
   EXPECT_FALSE(fixtures::SoundingFrames(pcm->samples, 2, 0).Found());
-  auto half = plat::DecodeMp3(fixtures::SilentMp3(38), plat::AudioFormat{22050, 16, 1});
+  auto half = plat::DecodeMp3(fixtures::Mp3SilentFrames(38), plat::AudioFormat{22050, 16, 1});
   ASSERT_TRUE(half);
   EXPECT_NEAR(static_cast<double>(half->Frames()), pcm->Frames() / 2.0, 64);
 }
