@@ -1,6 +1,9 @@
 #include "engine/CMDClient.h"
 
+#include <cstdio>
+
 #include "engine/CMDFrame.h"
+#include "engine/CQelDraw.h"
 #include "engine/CQelInput.h"
 
 CMDClient::~CMDClient() = default;
@@ -155,4 +158,21 @@ int32_t CMDClient::FitToFrame() {
   return 1;
 }
 
-void CMDClient::DrawVersion(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void CMDClient::DrawVersion(int32_t major, int32_t minor, int32_t edition, int32_t x, int32_t y) {
+  auto* draw = frame ? dynamic_cast<CQelDraw*>(frame->draw) : nullptr;
+  if (!draw || !frame->guiFont) return;
+  char text[48] = "";
+  switch (edition) {
+    case 1: std::snprintf(text, sizeof text, "V %01d.%02d Int", major, minor); break;
+    case 2: std::snprintf(text, sizeof text, "V %01d.%02d UK", major, minor); break;
+    case 3: std::snprintf(text, sizeof text, "V %01d.%02d IntU", major, minor); break;
+    default: break;
+  }
+  const uint16_t white = draw->MakeColor(255, 255, 255);
+  plat::Surface16* dc = draw->GetDC();
+  if (!dc) return;
+  const POINT extent = frame->guiFont->Draw(*dc, x, y, text, white);
+  draw->ReleaseDC();
+  const RECT dirty{x, y, x + extent.x, y + extent.y};
+  draw->AddDirtyRect(&dirty);
+}

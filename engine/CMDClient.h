@@ -59,8 +59,8 @@ class CMDClient {
   int32_t LoadAccel(int32_t tableId);
   int32_t Show(bool flag);
   int32_t FitToFrame();
-  // The version text of the options page; drawn by the display layer's text
-  // support, which this build does not have yet: nothing is drawn.
+  // The version text of the options page, white in the frame's font on the
+  // display layer's drawing surface; its extent is marked dirty.
   void DrawVersion(int32_t major, int32_t minor, int32_t edition, int32_t x, int32_t y);
   int32_t IsInitialized() const { return initialised; }
 

@@ -193,9 +193,13 @@ int32_t CMDFrame::Quit() {
 
 int32_t CMDFrame::CreateGuiFont() {
   DeleteGuiFont();
-  return 0;
+  guiFont = plat::Font::Open(plat::Font::kGuiFontPath, 14).release();
+  return guiFont ? 1 : 0;
 }
 
-void CMDFrame::DeleteGuiFont() { guiFont = nullptr; }
+void CMDFrame::DeleteGuiFont() {
+  delete guiFont;
+  guiFont = nullptr;
+}
 
 void CMDFrame::ShowSystemCursor(bool show) { systemCursorShown = show ? 1 : 0; }

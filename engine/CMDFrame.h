@@ -6,6 +6,7 @@
 #include "engine/IFrameDisplay.h"
 #include "engine/IFrameSound.h"
 #include "platform/Accelerator.h"
+#include "platform/Font.h"
 #include "platform/Window.h"
 
 class CMDClient;
@@ -44,8 +45,8 @@ class CMDFrame {
   void SetInactive(bool on);
   int32_t SetScreenMode(int32_t w, int32_t h);
   void ResizeClients(int32_t w, int32_t h);
-  // The font of the version text comes with the display layer's text
-  // support; until then there is none and this reports failure.
+  // The font of the version text: the look-alike face at height 14, drawn
+  // without antialiasing; 0 when the font file cannot be opened.
   int32_t CreateGuiFont();
   void DeleteGuiFont();
   void ShowSystemCursor(bool show);
@@ -59,7 +60,7 @@ class CMDFrame {
   int32_t prevInstance = 0;
   int32_t showCommand = 0;
   std::map<int32_t, CMDClient*> clients;
-  void* guiFont = nullptr;
+  plat::Font* guiFont = nullptr;
   IFrameDisplay* draw = nullptr;
   CQelInput* input = nullptr;
   IFrameSound* sound = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/Env.h"
 #include "platform/MotionSource.h"
 #include "platform/Window.h"
+#include "platform/headless/FrameCapture.h"
 
 namespace plat {
 
@@ -137,6 +138,7 @@ bool HeadlessBackend::ParseScript(const std::string& text, std::vector<ScriptEve
 
 std::unique_ptr<HeadlessBackend> HeadlessBackend::FromEnv() {
   auto backend = std::make_unique<HeadlessBackend>();
+  InstallFrameCaptureFromEnv();
   if (auto frames = GetEnv("BROKEL_FRAMES"); frames && !frames->empty()) {
     long long n;
     if (ParseInt(*frames, &n) && n > 0)
