@@ -51,6 +51,8 @@ class CScene : public CObject {
   // The scene-wide cheat words, after every accepted scene message.
   int CheckCheatWords(const SceneMessage& message);
 
+  // Whether the calling thread is one of this scene's workers.
+  bool IsWorkerThread() const { return baton_.OnWorker(); }
   int IsStarted() const { return started_; }
   int IsPaused() const { return paused_; }
   int IsDetachedA() const { return detachedA_; }

@@ -13,7 +13,10 @@
 
 CScriptManager::CScriptManager(CGameEngine* engine) : engine_(engine) {}
 
+// The owner leaves the scene through DestroyScenes first; should it not, the
+// current scene's workers still end here, before any scene is deleted.
 CScriptManager::~CScriptManager() {
+  if (current_) current_->CScene::Stop();
   current_ = nullptr;
   RemoveScene(0, 1);
 }
@@ -113,7 +116,14 @@ void CScriptManager::SetBusy(int busy) {
   if (services_.frame) services_.frame->SetBusyCursor(busy, busy);
 }
 
+int CScriptManager::OnSceneWorker() const {
+  if (!current_ || !current_->IsWorkerThread()) return 0;
+  std::fprintf(stderr, "scene manager: scenes are switched and stopped on the main thread only\n");
+  return 1;
+}
+
 int CScriptManager::SwitchScene(SceneId target, int force, int usePending) {
+  if (OnSceneWorker()) return 0;
   if (usePending) target = changeTarget_;
   CStateMachine* state = services_.state;
   CScene* next = FindScene(target);
@@ -168,6 +178,7 @@ int CScriptManager::SwitchScene(SceneId target, int force, int usePending) {
 
 int CScriptManager::LeaveScene() {
   if (!current_) return 1;
+  if (OnSceneWorker()) return 0;
   if (services_.sound) services_.sound->StopCategories(kSoundAllButMusic, 0);
   current_->Stop();
   return 1;

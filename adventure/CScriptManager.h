@@ -53,6 +53,8 @@ class CScriptManager {
 
  private:
   int IsStoryMode() const;
+  // A worker of the current scene asking for what only the main thread may do.
+  int OnSceneWorker() const;
   void SetBusy(int busy);
 
   CScene* current_ = nullptr;

@@ -179,6 +179,24 @@ TEST(SceneManager, EnterAfterALoadRebuildsInventoryHeroAndScroll) {
   for (const std::string& line : rig.Since(mark)) EXPECT_NE(line, "take all");
 }
 
+// Switching stops the workers, so a handler can only request it.
+TEST(SceneManager, AHandlerCannotSwitchOrLeaveItself) {
+  Rig rig;
+  rig.manager.CreateScenes();
+  rig.manager.SwitchScene(kHome, 0, 0);
+  rig.Scene(kHome).onEvent = [](ScriptScene& sc, const SceneMessage&) {
+    sc.log.push_back("switch " + std::to_string(sc.GetOwner()->SwitchScene(SCENE_MAP, 1, 0)) + " leave " +
+                     std::to_string(sc.GetOwner()->LeaveScene()));
+    return 1;
+  };
+  rig.Frame(Msg(1));
+  EXPECT_NE(std::find(rig.log.begin(), rig.log.end(), "switch 0 leave 0"), rig.log.end());
+  EXPECT_EQ(rig.manager.GetCurrentScene(), rig.manager.FindScene(kHome));
+  EXPECT_EQ(rig.Scene(kHome).IsStarted(), 1);
+  rig.Frame(Msg(1));  // its workers still take turns
+  EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "switch 0 leave 0"), 2);
+}
+
 TEST(SceneManager, PauseAndLeaveWithoutASceneDoNothing) {
   Rig rig;
   EXPECT_EQ(rig.manager.PauseScene(1, 0), 1);
