@@ -1,6 +1,7 @@
 #include "adventure/CScene.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "adventure/CScriptManager.h"
@@ -9,6 +10,15 @@
 #include "adventure/IDialogControls.h"
 #include "adventure/ISceneEngine.h"
 #include "adventure/ISoundCategories.h"
+#include "platform/Log.h"
+
+namespace {
+std::string HexId(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", v);
+  return buf;
+}
+}  // namespace
 
 CScene::CScene() : CObject(CATEGORY_SCENE, KIND_SCENE) {}
 
@@ -40,7 +50,7 @@ int CScene::Start() {
   ResetVisitState();
   int ok = StartEventWorker();
   ok &= StartDialogWorker();
-  if (!ok) std::fprintf(stderr, "scene 0x%X: a worker could not be started\n", id);
+  if (!ok) plat::LogMessage("scene " + HexId(id) + ": a worker could not be started");
   return ok;
 }
 
@@ -158,7 +168,7 @@ plat::Baton::Outcome CScene::TakeTurn(int worker, int32_t detached, const std::f
   if (detached) return baton_.IsDue(worker) ? baton_.Wake(worker) : Outcome::NotGiven;
   State state = baton_.GetState(worker);
   if (state == State::Finished) {
-    take();
+    if (take()) plat::LogMessage("scene " + HexId(id) + ": input for a finished worker dropped");
     return Outcome::NotGiven;
   }
   if (state == State::Idle && take()) return baton_.Give(worker);

@@ -10,6 +10,7 @@
 #include "adventure/ISceneEngine.h"
 #include "adventure/ISceneFrame.h"
 #include "adventure/ISoundCategories.h"
+#include "platform/Log.h"
 
 CScriptManager::CScriptManager(CGameEngine* engine) : engine_(engine) {}
 
@@ -118,7 +119,7 @@ void CScriptManager::SetBusy(int busy) {
 
 int CScriptManager::OnSceneWorker() const {
   if (!current_ || !current_->IsWorkerThread()) return 0;
-  std::fprintf(stderr, "scene manager: scenes are switched and stopped on the main thread only\n");
+  plat::LogMessage("scene manager: scenes are switched and stopped on the main thread only");
   return 1;
 }
 
@@ -130,7 +131,9 @@ int CScriptManager::SwitchScene(SceneId target, int force, int usePending) {
   // Targets come from handlers and from savegames: an unknown one keeps the
   // current scene, or falls back to the main menu when there is none.
   if (!next) {
-    std::fprintf(stderr, "scene switch: no scene 0x%X\n", target);
+    char line[48];
+    std::snprintf(line, sizeof line, "scene switch: no scene 0x%X", target);
+    plat::LogMessage(line);
     if (current_ || !(next = FindScene(SCENE_MAIN_MENU))) {
       changePending_ = 0;
       return 1;

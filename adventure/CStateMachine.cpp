@@ -1,8 +1,10 @@
 #include "adventure/CStateMachine.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "adventure/CGame.h"
+#include "platform/Log.h"
 
 CStateMachine::CStateMachine() { Reset(); }
 
@@ -160,6 +162,12 @@ void CStateMachine::Restore(const CGame& game) {
 
   TakeItem(0, 1);
   for (ItemId id : game.HeldList()) {
+    if (!items_.count(id)) {
+      char line[64];
+      std::snprintf(line, sizeof line, "savegame: held item 0x%X was never declared", id);
+      plat::LogMessage(line);
+      continue;
+    }
     GiveItem(id);
   }
   loadInProgress_ = 0;

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "platform/Clock.h"
+#include "platform/Log.h"
 
 namespace plat {
 
@@ -48,7 +50,7 @@ bool Baton::Start(int index, std::function<void()> body) {
     w.thread = std::thread([this, index, body = std::move(body)] { Run(index, body); });
   } catch (...) {
     w.state = State::Absent;
-    std::fprintf(stderr, "baton: cannot start worker %d\n", index);
+    LogMessage("baton: cannot start worker " + std::to_string(index));
     return false;
   }
   return true;
@@ -75,7 +77,7 @@ void Baton::Run(int index, const std::function<void()>& body) {
 void Baton::Stop(int index) {
   if (index < 0 || index >= kWorkers) return;
   if (OnWorker()) {
-    std::fprintf(stderr, "baton: a worker cannot stop a worker\n");
+    LogMessage("baton: a worker cannot stop a worker");
     return;
   }
   std::thread t;

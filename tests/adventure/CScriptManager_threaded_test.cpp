@@ -7,6 +7,7 @@
 #include "SceneFakes.h"
 #include "adventure/CGame.h"
 #include "adventure/CScriptManager.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -121,12 +122,16 @@ TEST(SceneManager, UnknownTargetsAndAPendingLoadSwitchNothingAndClearTheRequest)
   EXPECT_EQ(rig.manager.GetCurrentScene(), rig.manager.FindScene(SCENE_MAIN_MENU));
   EXPECT_EQ(rig.manager.HasPendingRequest(), 0);
 
+  std::vector<std::string> logged;
+  plat::SetLogSink([&](const std::string& line) { logged.push_back(line); });
   size_t mark = rig.log.size();
   rig.manager.RequestScene(0x10000E);  // a current scene stays
   rig.manager.Tick(Msg(0));
   EXPECT_EQ(rig.manager.GetCurrentScene(), rig.manager.FindScene(SCENE_MAIN_MENU));
   EXPECT_EQ(rig.manager.HasPendingRequest(), 0);
   for (const std::string& line : rig.Since(mark)) EXPECT_EQ(line.rfind("stop", 0), std::string::npos) << line;
+  plat::SetLogSink(nullptr);
+  EXPECT_EQ(logged, (std::vector<std::string>{"scene switch: no scene 0x10000E"}));
 }
 
 TEST(SceneManager, ACutsceneWaitsForATickWithoutASceneChange) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adventure/CGame.h"
+#include "platform/Log.h"
 
 namespace {
 
@@ -118,7 +119,11 @@ TEST(StateMachine, RestoreKeepsDeclaredVariablesAndSkipsUnknownItems) {
   s.SetVariable(0x10501, 4);
   s.GiveItem(0xA2401);
   s.SetRestorePending();
+  std::vector<std::string> logged;
+  plat::SetLogSink([&](const std::string& line) { logged.push_back(line); });
   ASSERT_EQ(s.SaveRestore(&game, 0), 1);
+  plat::SetLogSink(nullptr);
+  EXPECT_EQ(logged, (std::vector<std::string>{"savegame: held item 0xA2F01 was never declared"}));
 
   EXPECT_EQ(s.GetVariable(0x10301), 2);
   EXPECT_EQ(s.GetVariable(0x10C07), 9);

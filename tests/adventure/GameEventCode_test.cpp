@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "adventure/GameEventCode.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

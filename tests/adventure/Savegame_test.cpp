@@ -42,18 +42,17 @@ void FillMinimal(CGame& g, CBitmap& thumb) {
 }
 
 TEST(SavegameFixture, MinimalFileIsTheFormatsByteTable) {
-  Bytes want = {
-      0x02, 0x06, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x70, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00,                                                                             // header
-      0x03, 0x00, 0x01, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,                          // scene words
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // V F H, interface
-                                                                                                    // word
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,                          // N O K
-      0x90, 0x01, 0x2C, 0x01, 0,    0,    0,    0,    0x02, 0,    0,    0,    0,    0,    0,    0,  // hero, state,
-                                                                                                    // difficulty
-      'S',  'a',  'v',  'e',  'g',  'a',  'm',  'e',  '0',  '0',  0,    0,    0,    0,    0,    0,  // name
-      0x02, 0,    0,    0,    0x01, 0,    0,    0,    0x18, 0,    0,    0,                          // thumbnail head
-      0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0,    0};                                                 // pixels
+  Bytes want = {0x02, 0x06, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x70, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00,
+                0x00, 0x00, 0x00,                                                    // header
+                0x03, 0x00, 0x01, 0x00, 0, 0, 0, 0, 0, 0, 0, 0,                      // scene words
+                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                      // V F H, interface
+                                                                                     // word
+                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                  // N O K
+                0x90, 0x01, 0x2C, 0x01, 0, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0,       // hero, state,
+                                                                                     // difficulty
+                'S', 'a', 'v', 'e', 'g', 'a', 'm', 'e', '0', '0', 0, 0, 0, 0, 0, 0,  // name
+                0x02, 0, 0, 0, 0x01, 0, 0, 0, 0x18, 0, 0, 0,                         // thumbnail head
+                0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0, 0};                           // pixels
   EXPECT_EQ(fixtures::SavegameFile(fixtures::MinimalSavegame()), want);
   EXPECT_EQ(fixtures::SavegameFile(fixtures::GoldenSavegame()).size(), 157u);
 }
