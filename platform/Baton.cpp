@@ -231,6 +231,10 @@ void Baton::Sleep(uint32_t ms) {
     return;
   }
   if (ms == 0) return;
+#ifndef NDEBUG
+  // No scene script sleeps attached; one that does stalls the game's frame.
+  LogMessage("baton: a worker sleeps " + std::to_string(ms) + " ms attached");
+#endif
   w.sleepRequest = ms;
   lock.unlock();
   cv_.notify_all();
