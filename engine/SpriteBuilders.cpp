@@ -1,0 +1,44 @@
+#include "engine/SpriteBuilders.h"
+
+#include <new>
+
+#include "engine/CAnimation.h"
+#include "engine/CContainer.h"
+#include "engine/CInventoryItem.h"
+#include "engine/CRegion.h"
+#include "engine/CResourceManager.h"
+#include "engine/CVostyBody.h"
+
+namespace {
+
+// A sheet-drawn object: the bitmap is required, the frame table too when
+// `needsFrames`; the frame table goes on before the bitmap.
+template <typename T>
+CResourceManager::Builder SheetBuilder(bool needsFrames) {
+  return [needsFrames](CResource& resource, ObjectId) -> CObject* {
+    CBitmap* bitmap = CResourceManager::BitmapOf(resource);
+    CFrameDesc* frames = CResourceManager::FrameTableOf(resource);
+    if (!bitmap || (needsFrames && !frames)) return nullptr;
+    T* object = new (std::nothrow) T();
+    if (!object) return nullptr;
+    if (frames) object->SetFrameSheet(frames);
+    object->SetBitmap(bitmap);
+    return object;
+  };
+}
+
+template <typename T>
+CResourceManager::Builder PlainBuilder() {
+  return [](CResource&, ObjectId) -> CObject* { return new (std::nothrow) T(); };
+}
+
+}  // namespace
+
+void RegisterSpriteBuilders() {
+  CResourceManager::RegisterBuilder(CLASS_SPRITE, SheetBuilder<CSprite>(false));
+  CResourceManager::RegisterBuilder(CLASS_ANIMATION, SheetBuilder<CAnimation>(true));
+  CResourceManager::RegisterBuilder(CLASS_INVENTORY_ITEM, SheetBuilder<CInventoryItem>(false));
+  CResourceManager::RegisterBuilder(CLASS_REGION, PlainBuilder<CRegion>());
+  CResourceManager::RegisterBuilder(CLASS_CONTAINER, PlainBuilder<CContainer>());
+  CResourceManager::RegisterBuilder(CLASS_BODY, SheetBuilder<CVostyBody>(true));
+}
