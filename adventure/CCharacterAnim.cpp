@@ -1,7 +1,7 @@
 #include "adventure/CCharacterAnim.h"
 
 #include "adventure/CPath.h"
-#include "engine/CFXMask.h"
+#include "engine/EffectMaskReads.h"
 
 namespace {
 
@@ -214,7 +214,7 @@ uint32_t CCharacterAnim::ZoneMaskBits() const {
   if (!mask) return 0;
   uint32_t bits = 0;
   for (int32_t n = 1; n <= 5; ++n) {
-    if (mask->ZoneContains(n, x, y)) bits |= 0x2000000u << (n - 1);
+    if (MaskZoneContains(mask, n, x, y)) bits |= 0x2000000u << (n - 1);
   }
   return bits;
 }

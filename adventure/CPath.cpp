@@ -1,14 +1,16 @@
 #include "adventure/CPath.h"
 
-#include "engine/CFXMask.h"
+#include <cstddef>
+
+#include "engine/EffectMaskReads.h"
 
 void CPath::SetMask(CFXMask* newMask) {
   mask = newMask;
   grid.clear();
   gridWidth = gridHeight = 0;
   if (!mask) return;
-  const int32_t w = mask->Width();
-  const int32_t h = mask->Height();
+  const int32_t w = MaskWidth(mask);
+  const int32_t h = MaskHeight(mask);
   gridWidth = w / 4;
   gridHeight = h / 4;
   grid.assign(static_cast<size_t>(gridWidth) * static_cast<size_t>(gridHeight), 0);
@@ -17,7 +19,7 @@ void CPath::SetMask(CFXMask* newMask) {
       uint8_t walkable = 1;
       for (int32_t py = 0; py < 4 && walkable; ++py) {
         for (int32_t px = 0; px < 4; ++px) {
-          if (mask->FloorAt(cx * 4 + px, cy * 4 + py) == 0) {
+          if (MaskFloorAt(mask, cx * 4 + px, cy * 4 + py) == 0) {
             walkable = 0;
             break;
           }
@@ -32,7 +34,7 @@ void CPath::PassPosition(int32_t*, int32_t*) const {}
 
 float CPath::DepthAt(int32_t x, int32_t y) const {
   if (!mask) return kDepthWithoutMask;
-  return static_cast<float>(mask->DepthAt(x, y));
+  return static_cast<float>(MaskDepthAt(mask, x, y));
 }
 
 uint8_t CPath::CellAt(int32_t cx, int32_t cy) const {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/CBitmap.h"
-#include "engine/CFXMask.h"
+#include "engine/EffectMaskReads.h"
 #include "engine/CFrameDesc.h"
 #include "engine/CQelDraw.h"
 #include "engine/CRegion.h"
@@ -138,7 +138,7 @@ int32_t CSprite::SetHotspot(int32_t dx, int32_t dy) {
 int32_t CSprite::SetScalePercent(float percent, int32_t force) {
   float next = percent * 0.01f;
   if (scaleMap && !force) {
-    const int32_t m = scaleMap->DepthAt(int64_t{x} + scaleMapOffsetX, int64_t{y} + scaleMapOffsetY);
+    const int32_t m = MaskDepthAt(scaleMap, int64_t{x} + scaleMapOffsetX, int64_t{y} + scaleMapOffsetY);
     next = (static_cast<float>(m) * 0.8828125f + 7.0f) * 0.01f;
   }
   if (next != scale) {

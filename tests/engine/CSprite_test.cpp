@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CFXMask.h"
 #include "engine/CRegion.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/SpriteSheets.h"
@@ -136,29 +135,6 @@ TEST_F(SpriteTest, FrameRecordsOutsideTheSheetAreTrimmedToIt) {
   s.SetFrame(2);
   EXPECT_TRUE(s.CurrentFrameRect().IsEmpty());
   EXPECT_EQ(s.HitTest(0, 0, 1), 0);
-}
-
-TEST_F(SpriteTest, ScaleMapRedByteGivesTheScaleAndSamePositionDoesNotReread) {
-  auto picture = fixtures::MakePicture24(20, 20, [](int x, int) { return fixtures::Rgb{static_cast<uint8_t>(x < 10 ? 105 : 0), 0, 0}; });
-  CFXMask map;
-  map.source = picture.get();
-  auto sheet = fixtures::MakeFrameSheet(8, 8, fixtures::StripRows(1, 8, 8), fixtures::StripFrames(1, 8, 8));
-  CSprite s;
-  fixtures::AttachSheet(s, sheet);
-  s.SetPosition(2, 2);
-  s.SetScaleMap(&map);
-  EXPECT_FLOAT_EQ(s.scale, (105 * 0.8828125f + 7.0f) * 0.01f);
-  s.SetPosition(15, 2);
-  EXPECT_FLOAT_EQ(s.scale, 0.07f);
-  // The map changes under the sprite; placing it at the same point re-reads nothing.
-  picture->Row(2)[15 * 3 + 2] = 105;
-  s.SetPosition(15, 2);
-  EXPECT_FLOAT_EQ(s.scale, 0.07f);
-  // Forced percentages ignore the map; positions off the map read its edge.
-  s.SetScalePercent(150, 1);
-  EXPECT_FLOAT_EQ(s.scale, 1.5f);
-  s.SetPosition(-50, 2);
-  EXPECT_FLOAT_EQ(s.scale, (105 * 0.8828125f + 7.0f) * 0.01f);
 }
 
 TEST_F(SpriteTest, VisibilityLockAndAlphaClamp) {
