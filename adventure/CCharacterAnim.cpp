@@ -1,7 +1,7 @@
 #include "adventure/CCharacterAnim.h"
 
 #include "adventure/CPath.h"
-#include "engine/EffectMaskReads.h"
+#include "engine/CFXMask.h"
 
 namespace {
 
@@ -212,11 +212,7 @@ CAnimation* CCharacterAnim::Lookup(int32_t wanted, int32_t atFacing, int32_t* mi
 uint32_t CCharacterAnim::ZoneMaskBits() const {
   const CFXMask* mask = path->GetMask();
   if (!mask) return 0;
-  uint32_t bits = 0;
-  for (int32_t n = 1; n <= 5; ++n) {
-    if (MaskZoneContains(mask, n, x, y)) bits |= 0x2000000u << (n - 1);
-  }
-  return bits;
+  return mask->ZoneMaskBits(x, y);
 }
 
 void CCharacterAnim::Place(CAnimation* anim, int32_t placedKind, int32_t mirrored) {

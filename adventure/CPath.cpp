@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "engine/CBitmap.h"
+#include "engine/CFXMask.h"
 #include "engine/EffectMaskReads.h"
 
 void CPath::SetMask(CFXMask* newMask) {
@@ -9,8 +11,8 @@ void CPath::SetMask(CFXMask* newMask) {
   grid.clear();
   gridWidth = gridHeight = 0;
   if (!mask) return;
-  const int32_t w = MaskWidth(mask);
-  const int32_t h = MaskHeight(mask);
+  const int32_t w = mask->source ? static_cast<int32_t>(mask->source->width) : 0;
+  const int32_t h = mask->source ? static_cast<int32_t>(mask->source->height) : 0;
   gridWidth = w / 4;
   gridHeight = h / 4;
   grid.assign(static_cast<size_t>(gridWidth) * static_cast<size_t>(gridHeight), 0);
@@ -19,7 +21,7 @@ void CPath::SetMask(CFXMask* newMask) {
       uint8_t walkable = 1;
       for (int32_t py = 0; py < 4 && walkable; ++py) {
         for (int32_t px = 0; px < 4; ++px) {
-          if (MaskFloorAt(mask, cx * 4 + px, cy * 4 + py) == 0) {
+          if (mask->FloorTypeAt(cx * 4 + px, cy * 4 + py) == 0) {
             walkable = 0;
             break;
           }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adventure/CPath.h"
+#include "engine/CFXMask.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/SpriteSheets.h"
 
@@ -229,6 +230,43 @@ TEST_F(CharacterTest, MissingAnimationsDrawNothingButActionsStillEnd) {
   EXPECT_EQ(hero.actionDone, 1);
   EXPECT_EQ(hero.facing, 90);
   EXPECT_EQ(hero.current, nullptr);
+}
+
+TEST_F(CharacterTest, DepthZonesOfTheMaskGiveTheMaskBits) {
+  Fill(&CCharacterAnim::AddStand);
+  Fill(&CCharacterAnim::AddShadow, 1);
+  auto picture = fixtures::MakePicture24(40, 40, [](int, int) { return fixtures::Rgb{50, 1, 0}; });
+  std::unique_ptr<CFXMask> owned(CFXMask::Build(picture.get()));
+  ASSERT_NE(owned, nullptr);
+  CFXMask& mask = *owned;
+  mask.SetZoneRows(2, 10, 30);
+  mask.SetZoneRows(4, 40, 20);
+  hero.SetPosition(5, 25);
+  hero.SetScaleMap(&mask);
+  EXPECT_FLOAT_EQ(hero.depth, 50.0f);
+  EXPECT_EQ(hero.path->GetMask(), &mask);
+  EXPECT_EQ(hero.path->gridWidth, 10);
+  EXPECT_EQ(hero.path->CellAt(3, 3), 1);
+  EXPECT_EQ(hero.ZoneMaskBits(), 0x4000000u | 0x10000000u);
+  hero.Update(nullptr, nullptr);
+  int32_t m = 0;
+  CAnimation* stand = hero.Lookup(0, 0, &m);
+  EXPECT_EQ(stand->maskBits, 0x4000000u | 0x10000000u);
+  EXPECT_EQ(stand->maskEnabled, 1);
+  EXPECT_FLOAT_EQ(stand->scale, 1.0f);  // forced to 100 percent whatever the map says
+  EXPECT_EQ(stand->GetScaleMap(), &mask);
+  hero.SetPosition(5, 35);
+  hero.Update(nullptr, nullptr);
+  EXPECT_EQ(stand->maskBits, 0x10000000u);
+  hero.SetPosition(39, 35);  // the last column lies in no zone
+  hero.Update(nullptr, nullptr);
+  EXPECT_EQ(stand->maskBits, 0u);
+  EXPECT_EQ(stand->maskEnabled, 0);
+
+  hero.SetScaleMap(nullptr);
+  EXPECT_FLOAT_EQ(hero.depth, CPath::kDepthWithoutMask);
+  EXPECT_EQ(stand->GetScaleMap(), nullptr);
+  EXPECT_EQ(hero.ZoneMaskBits(), 0u);
 }
 
 }  // namespace
