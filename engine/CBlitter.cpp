@@ -1,7 +1,9 @@
 #include "engine/CBlitter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/CBitmap.h"
 #include "engine/CColorLUT.h"
@@ -22,6 +24,7 @@ struct RowArgs {
   const uint8_t* maskRow;  // mask byte of target column maskLo; columns [maskLo, maskHi) lie on the mask
   int32_t maskLo, maskHi;
   uint8_t maskBits;
+  int32_t keyIndex;  // the one index whose colour is the key; -1 none, -2 several
 };
 
 enum Kind { kPlain, kMasked, kSilhouette };
@@ -60,12 +63,56 @@ void ConvertRowPlain(const RowArgs& a) {
   const uint8_t* s = a.src + a.first;
   for (int32_t i = 0; i < a.count; ++i) a.dst[i] = a.table[s[i]];
 }
-void ConvertRowPlainKeyed(const RowArgs& a) {
+void ConvertRowPlainKeyedGeneric(const RowArgs& a) {
   const uint8_t* s = a.src + a.first;
   const uint16_t key = a.key;
   for (int32_t i = 0; i < a.count; ++i) {
     const uint16_t c = a.table[s[i]];
     a.dst[i] = c == key ? a.dst[i] : c;
+  }
+}
+
+// Sheets have one transparent index and long runs of it or of ink: eight
+// source bytes are tested at once, so a run of key pixels costs one compare
+// and a run of ink is converted without a test per pixel.
+void ConvertRowPlainKeyedIndex(const RowArgs& a) {
+  const uint8_t* s = a.src + a.first;
+  uint16_t* d = a.dst;
+  const uint16_t* table = a.table;
+  const uint8_t k = static_cast<uint8_t>(a.keyIndex);
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t pattern = kOnes * k;
+  int32_t i = 0;
+  for (; i + 8 <= a.count; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    const uint64_t x = v ^ pattern;  // zero bytes are key pixels
+    if (x == 0) continue;
+    if (std::endian::native == std::endian::little && ((x - kOnes) & ~x & kHighs) == 0) {
+      // Eight pixels from the one load, written as two 64-bit stores.
+      const uint64_t lo = uint64_t{table[v & 0xFF]} | uint64_t{table[(v >> 8) & 0xFF]} << 16 |
+                          uint64_t{table[(v >> 16) & 0xFF]} << 32 | uint64_t{table[(v >> 24) & 0xFF]} << 48;
+      const uint64_t hi = uint64_t{table[(v >> 32) & 0xFF]} | uint64_t{table[(v >> 40) & 0xFF]} << 16 |
+                          uint64_t{table[(v >> 48) & 0xFF]} << 32 | uint64_t{table[v >> 56]} << 48;
+      std::memcpy(d + i, &lo, 8);
+      std::memcpy(d + i + 4, &hi, 8);
+    } else {
+      for (int32_t j = 0; j < 8; ++j)
+        if (s[i + j] != k) d[i + j] = table[s[i + j]];
+    }
+  }
+  for (; i < a.count; ++i)
+    if (s[i] != k) d[i] = table[s[i]];
+}
+
+void ConvertRowPlainKeyed(const RowArgs& a) {
+  if (a.keyIndex == -1) {
+    ConvertRowPlain(a);
+  } else if (a.keyIndex >= 0) {
+    ConvertRowPlainKeyedIndex(a);
+  } else {
+    ConvertRowPlainKeyedGeneric(a);
   }
 }
 
@@ -247,6 +294,18 @@ int32_t CBlitter::Convert(CBitmap* bitmap, const RECT* source, const RECT* targe
   a.key = keyColor;
   a.colour = colour;
   a.maskBits = maskBits;
+  a.keyIndex = -1;
+  if (flags & BLIT_KEY_TRANSPARENT) {
+    // Which indices turn into the key colour decides the fastest plain loop.
+    for (uint32_t i = 0; i < kTableSize; ++i) {
+      if (currentTable[i] != keyColor) continue;
+      if (a.keyIndex != -1) {
+        a.keyIndex = -2;
+        break;
+      }
+      a.keyIndex = static_cast<int32_t>(i);
+    }
+  }
   if (scaled) {
     a.first = (mirror ? s.right - 1 : s.left) << 16;
   } else {

@@ -27,18 +27,28 @@ struct Image16 {
   RefSurface Ref() { return RefSurface{px.data(), width, height, pitch}; }
 };
 
-// A table with random colours, the key colour at a few indices.
-std::unique_ptr<CColorLUT> RandomTable(std::mt19937& rng) {
+// A table with random colours and the key colour at no index, at index 17
+// only (as a sheet has it) or at three indices.
+std::unique_ptr<CColorLUT> RandomTable(std::mt19937& rng, int keys) {
   std::vector<uint16_t> a(256), b(256);
   for (int i = 0; i < 256; ++i) {
     a[i] = static_cast<uint16_t>(rng() & 0x7FFF);
     b[i] = static_cast<uint16_t>(rng());
+    if (a[i] == kKey555) a[i] ^= 1;
+    if (b[i] == kKey565) b[i] ^= 1;
   }
-  for (int i : {0, 17, 200}) {
-    a[i] = kKey555;
-    b[i] = kKey565;
+  const int indices[] = {17, 0, 200};
+  for (int k = 0; k < keys; ++k) {
+    a[indices[k]] = kKey555;
+    b[indices[k]] = kKey565;
   }
   return fixtures::MakeColorTable(a, b);
+}
+
+// Random bytes, or runs of the key index 17 and of ink as real sheets have.
+uint8_t SheetByte(std::mt19937& rng, bool runs, int x) {
+  if (!runs) return static_cast<uint8_t>(rng());
+  return ((x / 9) % 3 == 0) ? 17 : static_cast<uint8_t>(rng() % 200 + 30);
 }
 
 int32_t Rand(std::mt19937& rng, int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
@@ -68,9 +78,10 @@ TEST(CBlitterTest, EveryMemberEqualsTheReference) {
                                RefMember::kSilhouette};
   int drawn = 0, refused = 0;
   for (int round = 0; round < 3000; ++round) {
-    auto lut = RandomTable(rng);
+    auto lut = RandomTable(rng, round % 3 == 2 ? 3 : round % 3);
     const uint32_t bw = static_cast<uint32_t>(Rand(rng, 1, 70)), bh = static_cast<uint32_t>(Rand(rng, 1, 50));
-    auto bmp = fixtures::MakeSheet(bw, bh, [&](int, int) { return static_cast<uint8_t>(rng()); }, lut.get());
+    const bool runs = rng() & 1;
+    auto bmp = fixtures::MakeSheet(bw, bh, [&](int x, int) { return SheetByte(rng, runs, x); }, lut.get());
     ASSERT_TRUE(bmp);
     Image16 target(Rand(rng, 1, 90), Rand(rng, 1, 70), rng);
     Image16 want = target;
@@ -78,7 +89,7 @@ TEST(CBlitterTest, EveryMemberEqualsTheReference) {
     for (auto& m : mask) m = static_cast<uint8_t>(rng() & (rng() & 1 ? 0x3F : 0x01));
 
     RefDraw d;
-    d.member = members[round % 5];
+    d.member = members[(round / 3) % 5];
     const bool is565 = rng() & 1;
     d.flags = is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555;
     d.key = is565 ? kKey565 : kKey555;
