@@ -8,24 +8,9 @@
 #include "engine/CRegion.h"
 #include "engine/CResourceManager.h"
 #include "engine/CVostyBody.h"
+#include "engine/SheetBuilder.h"
 
 namespace {
-
-// A sheet-drawn object: the bitmap is required, the frame table too when
-// `needsFrames`; the frame table goes on before the bitmap.
-template <typename T>
-CResourceManager::Builder SheetBuilder(bool needsFrames) {
-  return [needsFrames](CResource& resource, ObjectId) -> CObject* {
-    CBitmap* bitmap = CResourceManager::BitmapOf(resource);
-    CFrameDesc* frames = CResourceManager::FrameTableOf(resource);
-    if (!bitmap || (needsFrames && !frames)) return nullptr;
-    T* object = new (std::nothrow) T();
-    if (!object) return nullptr;
-    if (frames) object->SetFrameSheet(frames);
-    object->SetBitmap(bitmap);
-    return object;
-  };
-}
 
 template <typename T>
 CResourceManager::Builder PlainBuilder() {

@@ -186,8 +186,11 @@ void SdlBackend::HandleEvent(const void* ev) {
     case SDL_MOUSEMOTION: {
       SystemMouse().Push(e.motion.xrel, e.motion.yrel);
       std::lock_guard<std::mutex> g(mutex_);
-      pointerX_ = e.motion.x;
-      pointerY_ = e.motion.y;
+      // Positions are in picture pixels; over the letterbox bars they would
+      // fall outside it, so they are kept at its edge.
+      const int w = frameW_ > 0 ? frameW_ : wantW_, h = frameH_ > 0 ? frameH_ : wantH_;
+      pointerX_ = std::clamp(e.motion.x, 0, std::max(0, w - 1));
+      pointerY_ = std::clamp(e.motion.y, 0, std::max(0, h - 1));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -279,7 +282,13 @@ void SdlBackend::ApplyWindowState() {
     px = pointerX_;
     py = pointerY_;
   }
-  if (warp && !(full && focused_)) SDL_WarpMouseInWindow(impl_->window, px, py);
+  if (warp && !(full && focused_)) {
+    // The position is in picture pixels; the window may be scaled.
+    int wx = px, wy = py;
+    if (impl_->renderer && impl_->texture)
+      SDL_RenderLogicalToWindow(impl_->renderer, static_cast<float>(px), static_cast<float>(py), &wx, &wy);
+    SDL_WarpMouseInWindow(impl_->window, wx, wy);
+  }
 }
 
 void SdlBackend::ShowPendingFrame() {
