@@ -146,6 +146,7 @@ int32_t CQelDraw::SetMode(int32_t width, int32_t height, int32_t bits, bool full
     }
   } else {
     RestoreDesktopMode();
+    device_.SetFullscreen(false);
     fullScreen_ = 0;
     plat::Rect client;
     if (window_ && plat::GetWindowRect(window_, &client) && !client.IsEmpty()) {
