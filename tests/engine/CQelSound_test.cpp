@@ -611,3 +611,18 @@ TEST_F(SoundLayerTest, HeadlessMixIsWrittenWithTheToneAtItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoundLayerTest, TheFramesFadeStepReachesTheLayer) {
+  Open();
+  ToneSound(kMusic, KIND_MUSIC_SOUND, 5000);
+  ASSERT_EQ(layer->PlaySound(Once(kMusic)), 1);
+  layer->StopSound(kMusic, 0, 1);
+  IFrameSound* frameSide = layer.get();
+  AdvanceMs(47);
+  frameSide->FadeStep();
+  EXPECT_EQ(SampleVolume(kMusic), 51);
+}
+
+}  // namespace
