@@ -105,6 +105,7 @@ void Mixer::SetVolume(int voice, int volume) {
 
 int Mixer::Volume(int voice) {
   std::lock_guard<std::mutex> g(mutex_);
+  CatchUpLocked();
   Voice* v = At(voice);
   return v ? v->volume : 0;
 }
@@ -153,6 +154,7 @@ void Mixer::SetPositionMs(int voice, int64_t ms) {
 
 int64_t Mixer::LengthMs(int voice) {
   std::lock_guard<std::mutex> g(mutex_);
+  CatchUpLocked();
   Voice* v = At(voice);
   return v ? Total(*v) * 1000 / format_.rate : 0;
 }
