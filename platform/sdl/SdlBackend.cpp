@@ -129,7 +129,8 @@ int SdlBackend::Run(const std::function<int()>& gameMain) {
   }
   cv_.notify_all();
   lock.unlock();
-  SDL_Quit();
+  // The video subsystem stays up until the process ends: quitting it would
+  // unload the window system's libraries, and a later Run (tests) reuses it.
   return code;
 }
 
