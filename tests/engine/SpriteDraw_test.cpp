@@ -2,10 +2,12 @@
 // presented frame is compared with a picture built pixel by pixel here.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "adventure/CCharacterAnim.h"
 #include "engine/CAnimation.h"
+#include "engine/CFXMask.h"
 #include "engine/CSprite.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/HeadlessScreen.h"
@@ -148,32 +150,50 @@ TEST_F(SpriteDrawTest, OutlineDrawsTheSilhouetteAroundTheFrameInThePulseColour) 
   EXPECT_TRUE(got == want) << fixtures::DescribeDifference(got, want);
 }
 
-TEST_F(SpriteDrawTest, HeroFacingAwayFromItsSheetIsDrawnMirroredOverItsShadow) {
-  // Stand sheet: one 6 x 4 frame with a key column on its right; shadow: one
-  // grey 6 x 2 frame lying one row into the figure.
-  std::vector<std::vector<uint8_t>> standRows(4, std::vector<uint8_t>{2, 3, 4, 5, 6, fixtures::kKeyIndex});
-  auto stand = fixtures::MakeFrameSheet(6, 4, standRows, {HotFrame{0, 0, 6, 4, 0, 0, 0}}, 0x80003);
-  std::vector<std::vector<uint8_t>> shadowRows(2, std::vector<uint8_t>(6, 7));
-  auto shade = fixtures::MakeFrameSheet(6, 2, shadowRows, {HotFrame{0, 0, 6, 2, 0, 3, 0}}, 0x80052);
-  ASSERT_EQ(screen.draw.RegisterBitmap(stand.bitmap.get(), 0), 1);
-  ASSERT_EQ(screen.draw.RegisterBitmap(shade.bitmap.get(), 0), 1);
-  CAnimation standAnim, shadowAnim;
-  fixtures::AttachSheet(standAnim, stand);
-  fixtures::AttachSheet(shadowAnim, shade);
-  CCharacterAnim hero;
-  hero.SetHotspot(3, 4);
-  hero.AddStand(90, &standAnim);
-  hero.AddShadow(90, &shadowAnim);
-  hero.facing = hero.targetFacing = 270;
-  hero.SetPosition(30, 30);
-  hero.RequestAction(0);
-  hero.Update(&screen.draw, nullptr);
-  EXPECT_EQ(standAnim.mirror, 1);
+// A hero with one stand animation for facing 90 (a 6 x 4 figure with a key
+// column on its right) and a grey 6 x 2 shadow lying one row into the figure,
+// turned to 270 and placed at (30, 30) with hotspot (3, 4).
+struct MirroredHero {
+  explicit MirroredHero(CQelDraw& draw) {
+    draw.RegisterBitmap(stand.bitmap.get(), 0);
+    draw.RegisterBitmap(shade.bitmap.get(), 0);
+    fixtures::AttachSheet(standAnim, stand);
+    fixtures::AttachSheet(shadowAnim, shade);
+    hero.SetHotspot(3, 4);
+    hero.AddStand(90, &standAnim);
+    hero.AddShadow(90, &shadowAnim);
+    hero.facing = hero.targetFacing = 270;
+    hero.SetPosition(30, 30);
+    hero.RequestAction(0);
+  }
   // Mirrored: dx = 3 - 6 - 0 = -3; the figure covers (27, 26)-(33, 30), the
   // shadow (27, 29)-(33, 31) under it.
-  Picture16 want(kW, kH, kGround);
-  want.FillRect(27, 29, 33, 31, Colour(7));
-  Paint(want, standRows, RECT{0, 0, 6, 4}, 27, 26, true, false);
+  Picture16 Expected(bool withShadow) const {
+    Picture16 want(kW, kH, kGround);
+    if (withShadow) want.FillRect(27, 29, 33, 31, Colour(7));
+    for (int v = 0; v < 4; ++v)
+      for (int u = 0; u < 6; ++u) {
+        const uint8_t index = standRows[v][5 - u];
+        if (index != fixtures::kKeyIndex) want.Set(27 + u, 26 + v, Colour(index));
+      }
+    return want;
+  }
+
+  std::vector<std::vector<uint8_t>> standRows = std::vector<std::vector<uint8_t>>(4, {2, 3, 4, 5, 6, fixtures::kKeyIndex});
+  fixtures::Sheet stand = fixtures::MakeFrameSheet(6, 4, standRows, {HotFrame{0, 0, 6, 4, 0, 0, 0}}, 0x80003);
+  fixtures::Sheet shade = fixtures::MakeFrameSheet(6, 2, std::vector<std::vector<uint8_t>>(2, std::vector<uint8_t>(6, 7)),
+                                                   {HotFrame{0, 0, 6, 2, 0, 3, 0}}, 0x80052);
+  CAnimation standAnim, shadowAnim;
+  CCharacterAnim hero;
+};
+
+TEST_F(SpriteDrawTest, HeroFacingAwayFromItsSheetIsDrawnMirroredOverItsShadow) {
+  MirroredHero h(screen.draw);
+  CCharacterAnim& hero = h.hero;
+  CAnimation& standAnim = h.standAnim;
+  const Picture16 want = h.Expected(true);
+  hero.Update(&screen.draw, nullptr);
+  EXPECT_EQ(standAnim.mirror, 1);
   Picture16 got = screen.PresentAndCapture();
   EXPECT_TRUE(got == want) << fixtures::DescribeDifference(got, want);
 
@@ -181,8 +201,7 @@ TEST_F(SpriteDrawTest, HeroFacingAwayFromItsSheetIsDrawnMirroredOverItsShadow) {
   screen.draw.FillScreen(kGround, 0);
   hero.SetShadow(0);
   hero.Update(&screen.draw, nullptr);
-  Picture16 bare(kW, kH, kGround);
-  Paint(bare, standRows, RECT{0, 0, 6, 4}, 27, 26, true, false);
+  const Picture16 bare = h.Expected(false);
   got = screen.PresentAndCapture();
   EXPECT_TRUE(got == bare) << fixtures::DescribeDifference(got, bare);
   screen.draw.FillScreen(kGround, 0);
@@ -190,6 +209,35 @@ TEST_F(SpriteDrawTest, HeroFacingAwayFromItsSheetIsDrawnMirroredOverItsShadow) {
   hero.Update(&screen.draw, nullptr);
   got = screen.PresentAndCapture();
   EXPECT_TRUE(got == Picture16(kW, kH, kGround));
+}
+
+TEST_F(SpriteDrawTest, HeroInADepthZoneIsHiddenBehindThatZonesOcclusionPlane) {
+  // Columns 28 and 29 of the location belong to occlusion plane 2 (green bit
+  // 4); zone 2 covers every row, so the hero there is drawn with mask bit 2.
+  auto picture = fixtures::MakePicture24(kW, kH, [](int x, int) {
+    return fixtures::Rgb{96, static_cast<uint8_t>(x == 28 || x == 29 ? 0x11 : 0x01), 0};
+  });
+  std::unique_ptr<CFXMask> mask(CFXMask::Build(picture.get()));
+  ASSERT_NE(mask, nullptr);
+  mask->SetZoneRows(2, 0, kH);
+  screen.draw.SetOcclusionMask(mask->mask);
+  MirroredHero h(screen.draw);
+  h.hero.SetScaleMap(mask.get());
+  h.hero.Update(&screen.draw, nullptr);
+  EXPECT_EQ(h.standAnim.maskBits, static_cast<uint32_t>(DRAW_MASK_BIT2));
+  Picture16 want = h.Expected(true);
+  want.FillRect(28, 0, 30, kH, kGround);
+  Picture16 got = screen.PresentAndCapture();
+  EXPECT_TRUE(got == want) << fixtures::DescribeDifference(got, want);
+
+  // Outside every zone the hero is drawn whole.
+  mask->zones[1] = RECT{-1, -1, -1, -1};
+  screen.draw.FillScreen(kGround, 0);
+  h.hero.Update(&screen.draw, nullptr);
+  got = screen.PresentAndCapture();
+  EXPECT_TRUE(got == h.Expected(true)) << fixtures::DescribeDifference(got, h.Expected(true));
+  screen.draw.SetOcclusionMask(nullptr);
+  h.hero.SetScaleMap(nullptr);
 }
 
 }  // namespace
