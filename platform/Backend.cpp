@@ -1,6 +1,7 @@
 #include "platform/Backend.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/Env.h"
@@ -28,6 +29,10 @@ std::unique_ptr<Backend> CreateBackendFromEnv() {
   auto name = GetEnv("BROKEL_BACKEND");
   std::string choice = name ? *name : std::string();
   if (choice.empty()) choice = DisplayPresent() ? "sdl" : "headless";
+  if (choice != "sdl" && choice != "headless") {
+    std::fprintf(stderr, "BROKEL_BACKEND: unknown backend \"%s\" (sdl or headless)\n", choice.c_str());
+    choice = DisplayPresent() ? "sdl" : "headless";
+  }
   if (choice == "sdl") return std::make_unique<SdlBackend>();
   return HeadlessBackend::FromEnv();
 }

@@ -293,9 +293,16 @@ void SdlBackend::ApplyWindowState() {
 }
 
 void SdlBackend::ShowPendingFrame() {
-  if (!impl_->renderer) return;
   std::unique_lock<std::mutex> lock(mutex_);
   if (!framePending_) return;
+  if (!impl_->renderer) {
+    // No window to show it in: the frame is dropped, so the game never waits
+    // for a presentation that cannot happen.
+    framePending_ = false;
+    lock.unlock();
+    cv_.notify_all();
+    return;
+  }
   int w = frameW_, h = frameH_;
   if (impl_->texture && (impl_->textureW != w || impl_->textureH != h)) {
     SDL_DestroyTexture(impl_->texture);
