@@ -230,8 +230,8 @@ void CCharacterAnim::Place(CAnimation* anim, int32_t placedKind, int32_t mirrore
 }
 
 int32_t CCharacterAnim::Update(CQelDraw* draw, CQelSound*) {
-  if (!visible) return 1;
   NormalizeFacings();
+  if (!visible) return 1;
   if (IsFrameDue()) {
     animKind = KindForAction();
     if (animKind == CHAR_KIND_TURN) facing = StepFacing(facing, targetFacing);

@@ -95,6 +95,14 @@ TEST_F(CharacterTest, TurnRequestWithNothingToTurnOnlySetsDoneAndWalkEndsAtOnce)
   EXPECT_EQ(hero.action, 7);
   EXPECT_EQ(hero.x, 300);
   EXPECT_EQ(hero.HitTest(300, 400, 0), 0);
+  // Facings written off the grid (a savegame, a scene) are put on it even
+  // while the hero is hidden, so whoever compares them sees a reachable target.
+  hero.SetVisible(0, 0);
+  hero.facing = 452;
+  hero.targetFacing = -113;
+  hero.Update(nullptr, nullptr);
+  EXPECT_EQ(hero.facing, 90);
+  EXPECT_EQ(hero.targetFacing, 225);
 }
 
 TEST_F(CharacterTest, KindFollowsActionMoodAndTurning) {
