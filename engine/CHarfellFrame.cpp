@@ -1,0 +1,351 @@
+#include "engine/CHarfellFrame.h"
+
+#include <cstdio>
+
+#include "adventure/CDialogEngine.h"
+#include "adventure/CStateMachine.h"
+#include "engine/CClipper.h"
+#include "engine/CLOCLoader.h"
+#include "engine/CLocalisation.h"
+#include "engine/CMDClient.h"
+#include "engine/CObjectIOManager.h"
+#include "engine/CQelDraw.h"
+#include "engine/CQelInput.h"
+#include "engine/CQelSound.h"
+#include "engine/CResourceManager.h"
+#include "engine/ClientFactories.h"
+#include "engine/WindowProc.h"
+#include "platform/Log.h"
+#include "platform/Process.h"
+#include "platform/SettingsStore.h"
+#include "platform/Window.h"
+
+namespace {
+
+// The interface entries of K39 that the shared objects are built from.
+constexpr DataId kInterfaceEntries[7] = {0x20F001, 0x20F002, 0x10F001, 0x4F013, 0x4F012, 0x4F010, 0x4F011};
+
+struct ObjectSpec {
+  ObjectId object;
+  DataId data;
+};
+constexpr ObjectSpec kFontSpecs[4] = {{0x20F003, 0x20F002}, {0x20F001, 0x20F001}, {0x20F004, 0x20F001},
+                                      {0x20F002, 0x20F002}};
+constexpr ObjectSpec kCursorSpec = {0x3F001, 0x10F001};
+constexpr ObjectSpec kBoxSpecs[5] = {
+    {0x30F001, 0x4F012}, {0x30F002, 0x4F013}, {0x30F003, 0x4F013}, {0x30F004, 0x4F013}, {0x30F005, 0x4F013}};
+
+struct ButtonSpec {
+  ObjectId object;
+  int32_t x, y;
+};
+constexpr DataId kFirstButtonData = 0x4F010;
+constexpr DataId kSecondButtonData = 0x4F011;
+constexpr ButtonSpec kButtonSpecs[5][2] = {
+    {{0x4F010, 55, 12}, {0x4F011, 145, 12}},  {{0x4F012, 85, 100}, {0x4F013, 175, 100}},
+    {{0x4F014, 85, 100}, {0x4F015, 175, 100}}, {{0x4F016, 85, 100}, {0x4F017, 175, 100}},
+    {{0x4F018, 85, 100}, {0x4F019, 175, 100}},
+};
+
+// The twelve values the game writes back, in their order, with defaults.
+struct SettingSpec {
+  const char* name;
+  int32_t fallback;
+};
+constexpr SettingSpec kShadows{"Shadows", 1};
+constexpr SettingSpec kSpeechText{"SpeechText", 0};
+constexpr SettingSpec kTransparency{"Transparency", 1};
+constexpr SettingSpec kSoundHigh{"SoundHigh", 1};
+constexpr SettingSpec kTextSpeed{"TextSpeed", 5};
+constexpr SettingSpec kMouseSpeed{"MouseSpeed", 5};
+constexpr SettingSpec kEffectVolume{"EffectVolume", 80};
+constexpr SettingSpec kMusicVolume{"MusicVolume", 80};
+constexpr SettingSpec kSpeechVolume{"SpeechVolume", 127};
+constexpr SettingSpec kShowBonus{"ShowBonus", 0};
+constexpr SettingSpec kDifficulty{"Difficulty", 2};
+constexpr SettingSpec kFastRendering{"FastRendering", 0};
+
+int32_t Read(const plat::SettingsStore& store, const SettingSpec& spec) {
+  return static_cast<int32_t>(store.GetU32(spec.name).value_or(static_cast<uint32_t>(spec.fallback)));
+}
+
+}  // namespace
+
+CHarfellFrame::CHarfellFrame() : CMDFrame(new CQelDraw, new CQelInput, new CQelSound) {
+  clipper = new CClipper;
+  fileManager = new CObjectIOManager;
+  fileManager->AddLoader(new CLOCLoader);
+}
+
+CHarfellFrame::~CHarfellFrame() {
+  // A start-up that failed after the game objects were made leaves them here.
+  FreeGameObjects();
+  delete localisation;
+  localisation = nullptr;
+  // The display still points at the clipper until the layers go.
+  if (Display()) Display()->SetClipper(nullptr);
+  delete clipper;
+  clipper = nullptr;
+  delete fileManager;
+  fileManager = nullptr;
+  // The frame window outlives the client windows that closing destroys; it
+  // goes here, with no client left to route its messages to.
+  active = nullptr;
+  if (window && plat::IsWindow(window)) plat::DestroyWindow(window);
+  window = 0;
+  if (!className.empty()) plat::UnregisterWindowClass(className);
+  if (instanceLocked_) plat::ReleaseInstanceLock(kClassName);
+}
+
+CQelDraw* CHarfellFrame::Display() const { return static_cast<CQelDraw*>(draw); }
+CQelSound* CHarfellFrame::Sound() const { return static_cast<CQelSound*>(sound); }
+
+// --- data location ---------------------------------------------------------
+
+int32_t CHarfellFrame::LocateData() {
+  if (!dataLocation.LocateData(*fileManager)) return 0;
+  delete localisation;
+  localisation = dataLocation.TakeLocalisation().release();
+  return localisation ? 1 : 0;
+}
+
+// --- settings ---------------------------------------------------------------
+
+int32_t CHarfellFrame::LoadSettings() {
+  plat::SettingsStore store;
+  if (!store.Open(kGameSettingsKey)) return 0;
+  shadows = Read(store, kShadows);
+  speechText = Read(store, kSpeechText);
+  transparency = Read(store, kTransparency);
+  soundHigh = Read(store, kSoundHigh);
+  // Stored as read: only the setter clamps it.
+  textSpeed = Read(store, kTextSpeed);
+  const int32_t mouseSpeed = Read(store, kMouseSpeed);
+  const int32_t effectVolume = Read(store, kEffectVolume);
+  const int32_t musicVolume = Read(store, kMusicVolume);
+  const int32_t speechVolume = Read(store, kSpeechVolume);
+  showBonus = Read(store, kShowBonus);
+  language = store.GetString("Language", 1023).value_or("English");
+  difficulty = ClampDifficulty(Read(store, kDifficulty));
+  fastRendering = Read(store, kFastRendering);
+  if (input) input->SetMouseSpeed(mouseSpeed);
+  if (Sound()) {
+    Sound()->SetEffectVolume(effectVolume);
+    Sound()->SetMusicVolume(musicVolume);
+    Sound()->SetSpeechVolume(speechVolume);
+  }
+  store.Close();
+  return 1;
+}
+
+// The whole set is written at once: a failed write keeps the old file.
+int32_t CHarfellFrame::SaveSettings() {
+  plat::SettingsStore store;
+  if (!store.Open(kGameSettingsKey)) return 0;
+  auto put = [&](const SettingSpec& spec, int32_t value) { store.SetU32(spec.name, static_cast<uint32_t>(value)); };
+  put(kShadows, shadows);
+  put(kSpeechText, speechText);
+  put(kTransparency, transparency);
+  put(kSoundHigh, soundHigh);
+  put(kTextSpeed, textSpeed);
+  put(kMouseSpeed, input ? input->GetMouseSpeed() : kMouseSpeed.fallback);
+  put(kEffectVolume, Sound() ? Sound()->GetEffectVolume() : kEffectVolume.fallback);
+  put(kMusicVolume, Sound() ? Sound()->GetMusicVolume() : kMusicVolume.fallback);
+  put(kSpeechVolume, Sound() ? Sound()->GetSpeechVolume() : kSpeechVolume.fallback);
+  put(kShowBonus, showBonus);
+  put(kDifficulty, difficulty);
+  put(kFastRendering, fastRendering);
+  const bool written = store.Commit();
+  store.Close();
+  return written ? 1 : 0;
+}
+
+// --- window and devices -----------------------------------------------------
+
+int32_t CHarfellFrame::Create(void* hInstance, int32_t hPrevInstance, int32_t nShowCommand,
+                              const char* classNameArg) {
+  instance = hInstance;
+  prevInstance = hPrevInstance;
+  showCommand = nShowCommand;
+  const std::string wanted = classNameArg ? classNameArg : "";
+  // One instance only: a window of the class in this process, or the lock
+  // that another running game holds.
+  if (plat::FindWindow(wanted)) return 0;
+  if (!plat::TakeInstanceLock(wanted)) return 0;
+  instanceLocked_ = 1;
+  if (!hPrevInstance) {
+    if (!plat::RegisterWindowClass(wanted, &WindowProc, plat::kClassDoubleClicks)) return 0;
+  }
+  className = wanted;
+  window = plat::CreateWindow(className, className, plat::kStylePopup | plat::kStyleVisible, 0, 0, width, height, 0);
+  if (!window) return 0;
+  activeWindow = window;
+
+  LoadSettings();
+
+  if (!Display() || !Display()->Init(window)) return 0;
+  if (!SetMode800x600()) {
+    // The full-screen mode failed: the window is the fallback, as when
+    // switching; a window that cannot be had either ends here.
+    fullscreen = 0;
+    Display()->RestoreDesktopMode();
+    if (!SetScreenMode(800, 600)) return 0;
+    FitClipperToDisplay();
+  }
+  if (!Display()->AttachWindowClipper()) return 0;
+
+  if (!input || !input->Init(instance, window, 1, 0, 0)) return 0;
+  input->SetAcquire(1);
+  if (!input->ApplyAcquire()) return 0;
+
+  // No sound output leaves the game silent, not stopped.
+  soundAvailable = Sound() && Sound()->Init(reinterpret_cast<void*>(static_cast<uintptr_t>(window)),
+                                            soundHigh == 1 ? 44100 : 22050, 16, 2)
+                       ? 1
+                       : 0;
+  return CreateGuiFont();
+}
+
+int32_t CHarfellFrame::ShutdownDevices() {
+  delete localisation;
+  localisation = nullptr;
+  if (Sound() && !Sound()->Shutdown()) return 0;
+  if (input) {
+    input->SetAcquire(0);
+    if (!input->ApplyAcquire()) return 0;
+    if (!input->Shutdown()) return 0;
+  }
+  if (Display()) {
+    Display()->SetClipper(nullptr);
+    if (!Display()->Shutdown()) return 0;
+  }
+  return 1;
+}
+
+void CHarfellFrame::FitClipperToDisplay() {
+  if (!Display()) return;
+  clipper->viewWidth = Display()->GetWidth();
+  clipper->viewHeight = Display()->GetHeight();
+}
+
+int32_t CHarfellFrame::SetMode800x600() {
+  int32_t r = CMDFrame::SetMode800x600();
+  FitClipperToDisplay();
+  return r;
+}
+
+int32_t CHarfellFrame::SetMode640x480() {
+  int32_t r = CMDFrame::SetMode640x480();
+  FitClipperToDisplay();
+  return r;
+}
+
+int32_t CHarfellFrame::SetFullscreen(bool on) {
+  UnregisterInterfaceBitmaps();
+  int32_t r = CMDFrame::SetFullscreen(on);
+  RegisterInterfaceBitmaps();
+  FitClipperToDisplay();
+  return r;
+}
+
+// --- clients ----------------------------------------------------------------
+
+int32_t CHarfellFrame::CreateClients() {
+  for (const ClientSpec& spec : kClients) {
+    ClientFactory factory = FindClientFactory(spec.id);
+    CMDClient* client = factory ? factory() : nullptr;
+    if (!client) {
+      plat::LogMessage(std::string("frame: no client \"") + spec.windowName + "\" is registered");
+      return 0;
+    }
+    if (!client->Create(spec.id, spec.windowName, this) || !client->LoadAccel(spec.accelTable)) {
+      delete client;
+      return 0;
+    }
+    AddClient(client);
+  }
+  return 1;
+}
+
+// --- shared game objects ----------------------------------------------------
+
+int32_t CHarfellFrame::CreateInterfaceObjects() {
+  for (DataId id : kInterfaceEntries) interfaceResources->LoadArchiveEntry(id, "K39", 3);
+  int32_t missing = 0;
+  auto fetch = [&](ObjectSpec spec) {
+    CObject* object = interfaceResources->FetchObject(spec.data, spec.object);
+    if (!object) {
+      char line[96];
+      std::snprintf(line, sizeof line, "frame: interface object 0x%X (entry 0x%X of K39) is missing", spec.object,
+                    spec.data);
+      plat::LogMessage(line);
+      ++missing;
+    }
+    return object;
+  };
+  for (const ObjectSpec& spec : kFontSpecs) fetch(spec);
+  fetch(kCursorSpec);
+  for (const ObjectSpec& spec : kBoxSpecs) fetch(spec);
+  for (const auto& pair : kButtonSpecs) {
+    fetch({pair[0].object, kFirstButtonData});
+    fetch({pair[1].object, kSecondButtonData});
+  }
+  return missing == 0 ? 1 : 0;
+}
+
+int32_t CHarfellFrame::RegisterInterfaceBitmaps() { return 1; }
+
+void CHarfellFrame::UnregisterInterfaceBitmaps() {}
+
+int32_t CHarfellFrame::CreateGameObjects() {
+  interfaceResources = new CResourceManager;
+  interfaceResources->Init();
+  interfaceResources->SetFrameLink(&dataLocation);
+  // Nothing can be shown without the shared fonts, cursor and boxes.
+  if (!CreateInterfaceObjects()) return 0;
+  RegisterInterfaceBitmaps();
+  ShowSystemCursor(false);
+  if (Display()) {
+    Display()->SetClipper(clipper);
+    Display()->SetTranslucencySwitch(transparency);
+  }
+  stateMachine = new CStateMachine;
+  dialogEngine = new CDialogEngine(stateMachine);
+  dialogEngine->SetFrame(this);
+  dialogEngine->Load();
+  return 1;
+}
+
+void CHarfellFrame::FreeGameObjects() {
+  UnregisterInterfaceBitmaps();
+  if (dialogEngine) {
+    dialogEngine->Unload();
+    delete dialogEngine;
+    dialogEngine = nullptr;
+  }
+  delete stateMachine;
+  stateMachine = nullptr;
+  for (auto& f : fonts) f = nullptr;
+  for (auto& b : messageBoxes) b = nullptr;
+  cursor = nullptr;
+  if (interfaceResources) {
+    interfaceResources->Shutdown();
+    delete interfaceResources;
+    interfaceResources = nullptr;
+  }
+}
+
+int32_t CHarfellFrame::DestroyGameObjects() {
+  SaveSettings();
+  ShowSystemCursor(true);
+  FreeGameObjects();
+  return 1;
+}
+
+// --- busy cursor and transitions ---------------------------------------------
+
+void CHarfellFrame::SetBusyCursor(int /*busy*/, int /*clearScreen*/) {}
+
+void CHarfellFrame::RestoreTransitionState() {
+  if (Display()) Display()->RestoreTransitionState();
+}
