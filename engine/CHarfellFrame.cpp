@@ -2,12 +2,17 @@
 
 #include <cstdio>
 
+#include "adventure/CButton.h"
 #include "adventure/CDialogEngine.h"
 #include "adventure/CStateMachine.h"
+#include "engine/CBitmap.h"
 #include "engine/CClipper.h"
+#include "engine/CCursor.h"
+#include "engine/CFont.h"
 #include "engine/CLOCLoader.h"
 #include "engine/CLocalisation.h"
 #include "engine/CMDClient.h"
+#include "engine/CMessageBox.h"
 #include "engine/CObjectIOManager.h"
 #include "engine/CQelDraw.h"
 #include "engine/CQelInput.h"
@@ -272,30 +277,89 @@ int32_t CHarfellFrame::CreateClients() {
 int32_t CHarfellFrame::CreateInterfaceObjects() {
   for (DataId id : kInterfaceEntries) interfaceResources->LoadArchiveEntry(id, "K39", 3);
   int32_t missing = 0;
-  auto fetch = [&](ObjectSpec spec) {
-    CObject* object = interfaceResources->FetchObject(spec.data, spec.object);
-    if (!object) {
+  // Each object checked for its class: a missing entry, or one that built
+  // something else, counts as missing.
+  auto fetch = [&]<class T>(ObjectSpec spec, T*& out) {
+    out = dynamic_cast<T*>(interfaceResources->FetchObject(spec.data, spec.object));
+    if (!out) {
       char line[96];
       std::snprintf(line, sizeof line, "frame: interface object 0x%X (entry 0x%X of K39) is missing", spec.object,
                     spec.data);
       plat::LogMessage(line);
       ++missing;
     }
-    return object;
   };
-  for (const ObjectSpec& spec : kFontSpecs) fetch(spec);
-  fetch(kCursorSpec);
-  for (const ObjectSpec& spec : kBoxSpecs) fetch(spec);
-  for (const auto& pair : kButtonSpecs) {
-    fetch({pair[0].object, kFirstButtonData});
-    fetch({pair[1].object, kSecondButtonData});
+  for (int i = 0; i < 4; ++i) fetch(kFontSpecs[i], fonts[i]);
+  fetch(kCursorSpec, cursor);
+  for (int i = 0; i < 5; ++i) fetch(kBoxSpecs[i], messageBoxes[i]);
+  CButton* buttons[5][2] = {};
+  for (int i = 0; i < 5; ++i) {
+    fetch(ObjectSpec{kButtonSpecs[i][0].object, kFirstButtonData}, buttons[i][0]);
+    fetch(ObjectSpec{kButtonSpecs[i][1].object, kSecondButtonData}, buttons[i][1]);
   }
-  return missing == 0 ? 1 : 0;
+  if (missing) return 0;
+  for (int i = 0; i < 5; ++i) {
+    for (int b = 0; b < 2; ++b) {
+      buttons[i][b]->SetOrder(0xFFFF);
+      const ButtonSpec& at = kButtonSpecs[i][b];
+      if (b == 0)
+        messageBoxes[i]->SetFirstButton(buttons[i][b], at.x, at.y);
+      else
+        messageBoxes[i]->SetSecondButton(buttons[i][b], at.x, at.y);
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    messageBoxes[i]->SetCursor(cursor);
+    if (i == 0) continue;
+    messageBoxes[i]->SetTextFont(fonts[0]);
+    fonts[0]->SetVisible(0, 1);
+    fonts[0]->SetAlignment(0);
+  }
+  return 1;
 }
 
-int32_t CHarfellFrame::RegisterInterfaceBitmaps() { return 1; }
+// The seven bitmaps cover every shared object: objects built from the same
+// entry share its bitmap.
+std::vector<CBitmap*> CHarfellFrame::InterfaceBitmaps() const {
+  std::vector<CBitmap*> out;
+  if (!fonts[1] || !fonts[3] || !cursor || !messageBoxes[0] || !messageBoxes[1]) return out;
+  CButton* first = messageBoxes[0]->GetFirstButton();
+  CButton* second = messageBoxes[0]->GetSecondButton();
+  for (CSprite* s : std::initializer_list<CSprite*>{fonts[1], fonts[3], cursor, messageBoxes[0], messageBoxes[1],
+                                                    first, second})
+    if (s && s->bitmap) out.push_back(s->bitmap);
+  return out;
+}
 
-void CHarfellFrame::UnregisterInterfaceBitmaps() {}
+int32_t CHarfellFrame::RegisterInterfaceBitmaps() {
+  CQelDraw* display = Display();
+  const std::vector<CBitmap*> bitmaps = InterfaceBitmaps();
+  if (!display || bitmaps.empty()) return 0;
+  for (CBitmap* b : bitmaps) display->RegisterBitmap(b, 0);
+  bitmapsRegistered_ = 1;
+  const PixelFormat format = display->GetPixelFormat();
+  if (format != PIXEL_FORMAT_555 && format != PIXEL_FORMAT_565) return 0;
+  for (CFont* f : fonts) f->SetPixelFormat(format);
+  cursor->SetPixelFormat(format);
+  const uint16_t yellow = display->MakeColor(255, 255, 0);
+  const uint16_t red = display->MakeColor(255, 0, 0);
+  for (CFont* f : fonts) {
+    f->SetInkKeyColor(yellow);
+    f->SetColor(yellow);
+  }
+  fonts[0]->SetColor(red);
+  cursor->outlineBaseColor = red;
+  cursor->outlineColor = red;
+  cursor->outline = 1;
+  cursor->StartPulseTimer();
+  return 1;
+}
+
+void CHarfellFrame::UnregisterInterfaceBitmaps() {
+  if (!bitmapsRegistered_ || !Display()) return;
+  for (CBitmap* b : InterfaceBitmaps()) Display()->UnregisterBitmap(b->id, 0);
+  bitmapsRegistered_ = 0;
+}
 
 int32_t CHarfellFrame::CreateGameObjects() {
   interfaceResources = new CResourceManager;
@@ -305,6 +369,7 @@ int32_t CHarfellFrame::CreateGameObjects() {
   if (!CreateInterfaceObjects()) return 0;
   RegisterInterfaceBitmaps();
   ShowSystemCursor(false);
+  cursor->Init(Display(), input, window);
   if (Display()) {
     Display()->SetClipper(clipper);
     Display()->SetTranslucencySwitch(transparency);
@@ -317,6 +382,8 @@ int32_t CHarfellFrame::CreateGameObjects() {
 }
 
 void CHarfellFrame::FreeGameObjects() {
+  // The thread draws the cursor: it ends before anything it reaches goes.
+  if (cursor) cursor->StopThread(1);
   UnregisterInterfaceBitmaps();
   if (dialogEngine) {
     dialogEngine->Unload();
@@ -337,6 +404,7 @@ void CHarfellFrame::FreeGameObjects() {
 
 int32_t CHarfellFrame::DestroyGameObjects() {
   SaveSettings();
+  if (cursor) cursor->StopThread(1);
   ShowSystemCursor(true);
   FreeGameObjects();
   return 1;
@@ -344,7 +412,20 @@ int32_t CHarfellFrame::DestroyGameObjects() {
 
 // --- busy cursor and transitions ---------------------------------------------
 
-void CHarfellFrame::SetBusyCursor(int /*busy*/, int /*clearScreen*/) {}
+void CHarfellFrame::SetBusyCursor(int busy, int clearScreen) {
+  if (!cursor) return;
+  cursor->SetFill(clearScreen);
+  if (busy) {
+    // Kind 11 with its hotspot, playing; then the thread takes over.
+    cursor->SetKind(CURSOR_WAIT);
+    cursor->SetBusy(1);
+    return;
+  }
+  // The thread reads the cursor while busy: it must have left busy mode
+  // before kind, hotspot, play state and frame change back.
+  cursor->SetBusy(0);
+  cursor->SetKind(CURSOR_NORMAL);
+}
 
 void CHarfellFrame::RestoreTransitionState() {
   if (Display()) Display()->RestoreTransitionState();

@@ -8,6 +8,7 @@
 #include "engine/CDataLocation.h"
 #include "engine/CMDFrame.h"
 
+class CBitmap;
 class CButton;
 class CClipper;
 class CCursor;
@@ -142,6 +143,7 @@ class CHarfellFrame : public CMDFrame, public IDialogFrame, public ISceneFrame {
   // the destructor after a failed start-up.
   void FreeGameObjects();
   void FitClipperToDisplay();
+  std::vector<CBitmap*> InterfaceBitmaps() const;
   int32_t instanceLocked_ = 0;
   int32_t bitmapsRegistered_ = 0;
 };

@@ -1,15 +1,15 @@
 // The game program: the builders of the live objects, the clients and the
 // scenes go into their tables, then WinMain runs the game frame on the
 // backend's game thread.
+#include "adventure/AllBuilders.h"
 #include "adventure/GameClients.h"
 #include "engine/CHarfellFrame.h"
-#include "engine/SoundObjectBuilders.h"
 #include "engine/WinMain.h"
 #include "platform/Backend.h"
 #include "scenes/GameScenes.h"
 
 int main() {
-  RegisterSoundObjectBuilders();
+  RegisterAllBuilders();
   RegisterGameClients();
   RegisterGameScenes();
   FrameFactory factory;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adventure/AllBuilders.h"
 #include "adventure/CDialogEngine.h"
 #include "adventure/CStateMachine.h"
 #include "engine/CClipper.h"
@@ -80,16 +81,6 @@ class StubClient : public CMDClient {
   int32_t id_;
 };
 
-// Until the interface classes have builders of their own, the shared objects
-// of K39 are plain objects made from their entries.
-void RegisterInterfaceStandIns() {
-  for (uint32_t code : {CLASS_FONT, CLASS_CURSOR, CLASS_MESSAGE_BOX, CLASS_BUTTON}) {
-    CResourceManager::RegisterBuilder(code, [](CResource& resource, ObjectId) -> CObject* {
-      return CResourceManager::BitmapOf(resource) ? new CObject : nullptr;
-    });
-  }
-}
-
 void RegisterStubClients(std::initializer_list<int32_t> ids) {
   ClearClientFactories();
   for (int32_t id : ids) RegisterClientFactory(id, [id] { return static_cast<CMDClient*>(new StubClient(id)); });
@@ -112,7 +103,7 @@ class HarfellFrameTest : public ::testing::Test {
     ASSERT_TRUE(game.error.empty()) << game.error;
     Events().clear();
     g_seen = Seen{};
-    RegisterInterfaceStandIns();
+    RegisterAllBuilders();
     RegisterStubClients({0, 1, 2});
   }
   void TearDown() override { ClearClientFactories(); }

@@ -1,0 +1,15 @@
+#include "adventure/AllBuilders.h"
+
+#include "adventure/ControlBuilders.h"
+#include "engine/CFXMask.h"
+#include "engine/PointerBuilders.h"
+#include "engine/SoundObjectBuilders.h"
+#include "engine/SpriteBuilders.h"
+
+void RegisterAllBuilders() {
+  RegisterSpriteBuilders();
+  RegisterPointerBuilders();
+  RegisterControlBuilders();
+  RegisterSoundObjectBuilders();
+  CFXMask::RegisterBuilder();
+}
