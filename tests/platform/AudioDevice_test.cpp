@@ -83,4 +83,31 @@ TEST_F(AudioDeviceTest, FileOutputHoldsTheBeepAtItsTime) {
   EXPECT_NEAR(span.last - span.first, 11025 * 0.15, 6);
 }
 
+TEST_F(AudioDeviceTest, PushedStreamReachesTheFileAtItsTime) {
+  const std::string path = TempPath("stream");
+  plat::VirtualAudioDevice device(path);
+  ASSERT_TRUE(device.Open(plat::AudioFormat{22050, 16, 2}, 0));
+  clock.AdvanceBy(100 * plat::kNsPerMs);
+  // Film sound at its own rate and layout, pushed ahead of time.
+  auto tone = fixtures::Tone(44100, 1, 700, 200);
+  EXPECT_EQ(device.GetMixer()->StreamPush(tone.data(), tone.size(), 44100, 1), tone.size());
+  clock.AdvanceBy(400 * plat::kNsPerMs);
+  EXPECT_EQ(device.GetMixer()->StreamQueuedFrames(), 0);
+  device.Close();
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(plat::ReadWholeFile(path, bytes));
+  std::filesystem::remove(path);
+  plat::WavInfo info;
+  ASSERT_TRUE(plat::ParseWav(bytes, &info));
+  std::vector<int16_t> pcm(info.dataSize / 2);
+  std::memcpy(pcm.data(), bytes.data() + info.dataOffset, info.dataSize);
+  auto span = fixtures::SoundingFrames(pcm, 2, 1500);
+  ASSERT_TRUE(span.Found());
+  EXPECT_NEAR(span.first, 22050 * 0.1, 3);
+  // The converter keeps its last few frames until more sound is pushed.
+  EXPECT_NEAR(span.last - span.first, 22050 * 0.2, 25);
+  EXPECT_NEAR(fixtures::PitchHz(pcm, 2, 22050, span.first, span.last), 700.0, 3.0);
+}
+
 }  // namespace
