@@ -1,0 +1,144 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "adventure/SceneId.h"
+#include "adventure/StateVarId.h"
+#include "engine/DataId.h"
+#include "engine/ObjectId.h"
+
+class CActionControl;
+class CBitmap;
+class CButton;
+class CCharacterAnim;
+class CCursor;
+class CFXMask;
+class CGUIManager;
+class CHarfellFrame;
+class CInventoryControl;
+class CMusic;
+class CObject;
+class CResourceManager;
+class CScriptManager;
+class CSprite;
+
+// A registered tune: its data in the music archive and, while loaded, the
+// live music object built from it.
+struct MusicEntry {
+  MusicId id = 0;
+  DataId dataId = 0;
+  CMusic* music = nullptr;  // owned by the music resources
+};
+
+// The one object through which the scenes act on the game world. It owns the
+// scene manager (and through it the scenes), four resource managers (K38,
+// the current scene's archive, K40, K42/K43), the hero and the music
+// entries; the objects in its maps belong to the resource manager that
+// built them, and taking an id out of a map never deletes the object.
+class CGameEngine {
+ public:
+  static constexpr ObjectId kHeroId = 0x20051;
+  static constexpr ObjectId kMainDialogId = 0x7F001;
+  static constexpr ObjectId kSecondaryDialogId = 0x7F002;
+
+  CGameEngine();
+  virtual ~CGameEngine();
+  CGameEngine(const CGameEngine&) = delete;
+  CGameEngine& operator=(const CGameEngine&) = delete;
+
+  void Reset();
+  int32_t Init();
+  int32_t Shutdown();
+  void SetupHero();
+
+  // Archive data.
+  int32_t LoadSceneArchive(const std::string& baseName, int32_t discMask);
+  int32_t ReleaseSceneData(DataId dataId, int32_t all);
+  int32_t LoadItemData(DataId dataId);
+  int32_t ReleaseItemData(DataId dataId, int32_t all);
+  void ReleaseGlobalData();
+
+  // Objects of the location, items and the interactive set.
+  int32_t AddSceneObject(DataId dataId, ObjectId objectId);
+  CObject* FindSceneObject(ObjectId id) const;
+  int32_t AddItemObject(DataId dataId, ObjectId objectId);
+  int32_t RemoveItemObject(ObjectId id, int32_t all);
+  CObject* FindItemObject(ObjectId id) const;
+  CObject* FindObject(ObjectId id) const;
+  int32_t AddHotObject(CObject* object);
+  int32_t RemoveHotObject(ObjectId id, int32_t all, int32_t itemsToo);
+  int32_t IsHotObject(ObjectId id) const;
+  int32_t TakeItem(ItemId item, int32_t all);
+  int32_t ResetInterfaceState();
+
+  // Music entries.
+  int32_t RegisterMusic(MusicId id, DataId dataId);
+  int32_t RemoveMusic(MusicId id, int32_t all);
+  MusicEntry* FindMusicEntry(MusicId id) const;
+  CMusic* FindMusic(MusicId id) const;
+  int32_t LoadMusic(MusicId id, int32_t disc);
+  int32_t LoadMusicData(DataId dataId, int32_t disc);
+  void CreateMusicObject(DataId dataId, MusicId id);
+  int32_t UnloadMusic(MusicId id);
+  void ReleaseMusicData(DataId dataId);
+
+  CScriptManager* GetScripts() const { return scripts; }
+
+  std::string typedText;
+  int32_t cheatMode = 0;
+  int32_t submitted = 0;
+  int32_t cameraFollow = 1;
+  CScriptManager* scripts = nullptr;
+  CResourceManager* globalResources = nullptr;
+  CResourceManager* sceneResources = nullptr;
+  CResourceManager* itemResources = nullptr;
+  CResourceManager* musicResources = nullptr;
+  std::map<ObjectId, CObject*>* sceneObjects = nullptr;
+  std::map<ObjectId, CObject*>* itemObjects = nullptr;
+  std::map<ObjectId, CObject*>* hotObjects = nullptr;
+  std::map<MusicId, std::unique_ptr<MusicEntry>>* musicEntries = nullptr;
+  int32_t bitmapListValid = 0;
+  int32_t objectListValid = 0;
+  int32_t itemListValid = 0;
+  int32_t hudNavigation = 1;
+  CBitmap* background = nullptr;
+  CFXMask* fxMask = nullptr;
+  CGUIManager* gui = nullptr;
+  CCharacterAnim* hero = nullptr;
+  CCursor* cursor = nullptr;
+  int32_t scrollX = 0;
+  int32_t scrollY = 0;
+  CHarfellFrame* frame = nullptr;
+  // The two dialogue controls of K38, as fetched: null until their class
+  // has a builder.
+  CObject* mainDialog = nullptr;
+  CObject* secondaryDialog = nullptr;
+  CActionControl* actionControl = nullptr;
+  CInventoryControl* inventory = nullptr;
+  CSprite* draggedItem = nullptr;
+  int32_t userInputEnabled = 1;
+  int32_t pendingCode = 0;
+  int32_t pendingId = 0;
+  int32_t pendingId2 = 0;
+  int32_t approachStarted = 0;
+  MusicEntry* fadingMusic = nullptr;
+  int32_t buttonPressed = 0;
+  CSprite* body = nullptr;
+  CButton* optionsButton = nullptr;
+  CButton* backButton = nullptr;
+  CButton* mapButton = nullptr;
+
+ private:
+  // The installed effect mask goes everywhere it was given to.
+  void UninstallMask();
+  // Deletes an object map that became empty.
+  template <class Map>
+  static void DropWhenEmpty(Map*& map) {
+    if (map && map->empty()) {
+      delete map;
+      map = nullptr;
+    }
+  }
+};
