@@ -3,6 +3,7 @@
 #include "adventure/CActionControl.h"
 #include "adventure/CBackControl.h"
 #include "adventure/CButton.h"
+#include "adventure/CInventoryControl.h"
 #include "adventure/CMapControl.h"
 #include "adventure/COptionsControl.h"
 #include "adventure/ControlBuilders.h"
@@ -55,6 +56,7 @@ TEST_F(Builders, EachClassCodeBuildsItsClassOnTheEntrysSheet) {
       {0x4F010, KIND_BUTTON, Is<CButton>, true},
       {0x5F001, KIND_OPTIONS_CONTROL, Is<COptionsControl>, true},
       {0x8F001, KIND_ACTION_CONTROL, Is<CActionControl>, true},
+      {0x9F001, KIND_INVENTORY_CONTROL, Is<CInventoryControl>, false},
       {0x50F001, KIND_MAP_CONTROL, Is<CMapControl>, true},
       {0x60F001, KIND_BACK_CONTROL, Is<CBackControl>, true},
   };
