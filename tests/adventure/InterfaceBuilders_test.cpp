@@ -12,7 +12,15 @@
 #include "engine/CMessageBox.h"
 #include "engine/CResource.h"
 #include "engine/CResourceManager.h"
+#include "engine/PixelFormat.h"
 #include "engine/PointerBuilders.h"
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "tests/fixtures/FolderPaths.h"
+#include "tests/fixtures/InterfaceSheets.h"
+#include "tests/fixtures/KrfWriter.h"
 #include "tests/fixtures/SpriteSheets.h"
 
 namespace {
@@ -78,6 +86,50 @@ TEST_F(Builders, EachClassCodeBuildsItsClassOnTheEntrysSheet) {
     // Without a bitmap nothing is.
     EXPECT_EQ(mgr.FetchObject(0x4F0FF, c.objectId), nullptr) << std::hex << c.objectId;
   }
+}
+
+TEST(InterfaceArchive, TheFramesSharedObjectsBuildFromTheirArchiveEntries) {
+  RegisterPointerBuilders();
+  RegisterControlBuilders();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("brokel-k39-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto width = [](uint8_t c) { return c == ' ' ? 5 : 9; };
+  const std::vector<fixtures::KrfEntry> entries = {
+      fixtures::GlyphSheetEntry(0x20F002, 12, width),
+      fixtures::CursorSheetEntry(0x10F001, 24),
+      fixtures::SheetEntry(0x4F012, 600, 100, fixtures::StripRows(3, 200, 100), fixtures::StripFrames(3, 200, 100)),
+      fixtures::SheetEntry(0x4F010, 120, 20, fixtures::StripRows(3, 40, 20), fixtures::StripFrames(3, 40, 20)),
+  };
+  ASSERT_TRUE(fixtures::WriteFile((dir / "K39.KRF").string(), fixtures::KrfArchive(entries)));
+  fixtures::FolderPaths paths(dir.string());
+  CResourceManager mgr;
+  mgr.Init();
+  mgr.SetFrameLink(&paths);
+  for (const fixtures::KrfEntry& e : entries) EXPECT_NE(mgr.LoadArchiveEntry(e.dataId, "K39", 3), nullptr);
+
+  auto* font = dynamic_cast<CFont*>(mgr.FetchObject(0x20F002, 0x20F003));
+  auto* cursor = dynamic_cast<CCursor*>(mgr.FetchObject(0x10F001, 0x3F001));
+  auto* box = dynamic_cast<CMessageBox*>(mgr.FetchObject(0x4F012, 0x30F001));
+  auto* button = dynamic_cast<CButton*>(mgr.FetchObject(0x4F010, 0x4F010));
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(cursor, nullptr);
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(button, nullptr);
+  font->SetText("ab c");
+  EXPECT_EQ(font->GetWidth(), 9 + 9 + 5 + 9);
+  EXPECT_EQ(font->GetTextHeight(), 12);
+  // The loaded colour table is the sheet's: the ink is found in it.
+  font->SetPixelFormat(PIXEL_FORMAT_565);
+  font->SetInkKeyColor(0xFFE0);
+  EXPECT_EQ(font->bitmap->colorTable->keyIndex565, fixtures::kInkIndex);
+  EXPECT_EQ(cursor->FrameCount(), fixtures::kCursorFrames);
+  box->SetFirstButton(button, 55, 12);
+  box->SetPosition(300, 250);
+  EXPECT_EQ(button->x, 355);
+  EXPECT_EQ(box->GetLastFrame(), 3);
+  mgr.Shutdown();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "engine/CQelInput.h"
 #include "platform/Clock.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "tests/fixtures/SpriteSheets.h"
+#include "tests/fixtures/InterfaceSheets.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void WithinLimit(F&& f) {
 // k filled with palette index k, so the frame on screen tells the kind.
 struct CursorFixture : ::testing::Test {
   CursorFixture()
-      : sheet(fixtures::MakeFrameSheet(19 * 16, 16, fixtures::StripRows(19, 16, 16), fixtures::StripFrames(19, 16, 16),
-                                       0x10F001)),
+      : sheet(fixtures::MakeCursorSheet(16)),
         itemSheet(fixtures::MakeFrameSheet(20, 10, fixtures::StripRows(1, 20, 10), fixtures::StripFrames(1, 20, 10),
                                            0x40F001)) {
     plat::SetClock(&clock);

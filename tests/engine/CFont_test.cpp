@@ -4,7 +4,7 @@
 
 #include "engine/CFont.h"
 #include "engine/CQelDraw.h"
-#include "tests/fixtures/GlyphSheet.h"
+#include "tests/fixtures/InterfaceSheets.h"
 
 namespace {
 

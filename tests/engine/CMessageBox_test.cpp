@@ -6,7 +6,7 @@
 #include "engine/CFont.h"
 #include "engine/CMessageBox.h"
 #include "platform/Clock.h"
-#include "tests/fixtures/GlyphSheet.h"
+#include "tests/fixtures/InterfaceSheets.h"
 #include "tests/fixtures/SpriteSheets.h"
 
 namespace {

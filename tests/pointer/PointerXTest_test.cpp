@@ -17,6 +17,12 @@
 #include "tests/fixtures/SpriteSheets.h"
 #include "tests/pointer/XServer.h"
 
+// The window pulls in the X, GL and driver libraries, which keep allocations
+// for the life of the process that the leak checker cannot attribute (their
+// frames are not instrumented). Leaks of our own code are checked by the
+// other test programs, which run the same classes headless.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 namespace {
 
 using namespace std::chrono_literals;
