@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/DrawFlags.h"
 
@@ -10,11 +11,9 @@ namespace {
 int32_t ClampScroll(int32_t value, int32_t world, int32_t view) {
   // A negative world size counts as huge, as an unsigned comparison makes it.
   if (static_cast<uint32_t>(world) < static_cast<uint32_t>(view)) return 0;
-  const int32_t most = world - view;
-  return std::clamp(value, 0, std::max(0, most));
+  const int64_t most = static_cast<int64_t>(world) - view;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::max<int64_t>(0, most)));
 }
-
-int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 }  // namespace
 
@@ -23,62 +22,83 @@ void CClipper::SetScrollX(int32_t x) { scrollX = ClampScroll(x, worldWidth, view
 void CClipper::SetScrollY(int32_t y) { scrollY = ClampScroll(y, worldHeight, viewHeight); }
 
 int32_t CClipper::Clip(RECT* source, RECT* target, int32_t worldFlag, uint32_t flags) const {
+  // Everything in 64 bits: rectangles come from archive data and scrolls from
+  // scenes, and a result that leaves the 32-bit range shows nothing.
+  struct R64 {
+    int64_t left, top, right, bottom;
+    int64_t W() const { return right - left; }
+    int64_t H() const { return bottom - top; }
+  };
+  R64 t{target->left, target->top, target->right, target->bottom};
+  const R64 s{source->left, source->top, source->right, source->bottom};
   if (worldFlag) {
-    target->left -= scrollX;
-    target->right -= scrollX;
-    target->top -= scrollY;
-    target->bottom -= scrollY;
+    t = R64{t.left - scrollX, t.top - scrollY, t.right - scrollX, t.bottom - scrollY};
   }
-  const RECT visible = plat::Intersect(*target, RECT{0, 0, viewWidth, viewHeight});
-  if (visible.IsEmpty()) return 0;
-  if (visible.Width() == target->Width() && visible.Height() == target->Height()) return 1;
+  auto fits = [](const R64& r) {
+    for (int64_t v : {r.left, r.top, r.right, r.bottom})
+      if (v < INT32_MIN || v > INT32_MAX) return false;
+    return true;
+  };
+  auto narrow = [](const R64& r) {
+    return RECT{static_cast<int32_t>(r.left), static_cast<int32_t>(r.top), static_cast<int32_t>(r.right),
+                static_cast<int32_t>(r.bottom)};
+  };
+  if (!fits(t)) return 0;
+  *target = narrow(t);
+  const R64 v{std::max<int64_t>(t.left, 0), std::max<int64_t>(t.top, 0), std::min<int64_t>(t.right, viewWidth),
+              std::min<int64_t>(t.bottom, viewHeight)};
+  if (v.right <= v.left || v.bottom <= v.top) return 0;
+  if (v.W() == t.W() && v.H() == t.H()) return 1;
 
-  const RECT original = *source;
   const bool flip = flags & DRAW_FLIP_V;
   const bool mirror = flags & DRAW_MIRROR;
-  const int32_t cutTop = visible.top - target->top;
-  const int32_t cutLeft = visible.left - target->left;
-  if (source->Width() == target->Width() && source->Height() == target->Height()) {
+  const int64_t cutTop = v.top - t.top;
+  const int64_t cutLeft = v.left - t.left;
+  R64 out = s;
+  if (s.W() == t.W() && s.H() == t.H()) {
     if (flip) {
-      source->bottom -= cutTop;
-      source->top = original.bottom - (visible.bottom - target->top);
+      out.bottom = s.bottom - cutTop;
+      out.top = s.bottom - (v.bottom - t.top);
     } else {
-      source->top += cutTop;
-      source->bottom = original.top + (visible.bottom - target->top);
+      out.top = s.top + cutTop;
+      out.bottom = s.top + (v.bottom - t.top);
     }
     if (mirror) {
-      source->right -= cutLeft;
-      source->left = original.right - (visible.right - target->left);
+      out.right = s.right - cutLeft;
+      out.left = s.right - (v.right - t.left);
     } else {
-      source->left += cutLeft;
-      source->right = original.left + (visible.right - target->left);
+      out.left = s.left + cutLeft;
+      out.right = s.left + (v.right - t.left);
     }
   } else {
-    const double sy = static_cast<double>(original.Height()) / target->Height();
-    const double sx = static_cast<double>(original.Width()) / target->Width();
+    const double sy = static_cast<double>(s.H()) / static_cast<double>(t.H());
+    const double sx = static_cast<double>(s.W()) / static_cast<double>(t.W());
+    auto round = [](double x) { return static_cast<int64_t>(std::llround(x)); };
     if (flip) {
-      source->bottom = original.bottom - Round(sy * cutTop);
-      source->top = source->bottom - Round(sy * visible.Height());
+      out.bottom = s.bottom - round(sy * static_cast<double>(cutTop));
+      out.top = out.bottom - round(sy * static_cast<double>(v.H()));
     } else {
-      source->top = original.top + Round(sy * cutTop);
-      source->bottom = source->top + Round(sy * visible.Height());
+      out.top = s.top + round(sy * static_cast<double>(cutTop));
+      out.bottom = out.top + round(sy * static_cast<double>(v.H()));
     }
     if (mirror) {
-      source->right = original.right - Round(sx * cutLeft);
-      source->left = source->right - Round(sx * visible.Width());
+      out.right = s.right - round(sx * static_cast<double>(cutLeft));
+      out.left = out.right - round(sx * static_cast<double>(v.W()));
     } else {
-      source->left = original.left + Round(sx * cutLeft);
-      source->right = source->left + Round(sx * visible.Width());
+      out.left = s.left + round(sx * static_cast<double>(cutLeft));
+      out.right = out.left + round(sx * static_cast<double>(v.W()));
     }
     // Offset and length are rounded apart, so the cut can pass the original
     // source by a pixel; the blitter would then read past the picture.
-    const RECT lo{std::min(original.left, original.right), std::min(original.top, original.bottom),
-                  std::max(original.left, original.right), std::max(original.top, original.bottom)};
-    source->left = std::clamp(source->left, lo.left, lo.right);
-    source->right = std::clamp(source->right, lo.left, lo.right);
-    source->top = std::clamp(source->top, lo.top, lo.bottom);
-    source->bottom = std::clamp(source->bottom, lo.top, lo.bottom);
+    const R64 lo{std::min(s.left, s.right), std::min(s.top, s.bottom), std::max(s.left, s.right),
+                 std::max(s.top, s.bottom)};
+    out.left = std::clamp(out.left, lo.left, lo.right);
+    out.right = std::clamp(out.right, lo.left, lo.right);
+    out.top = std::clamp(out.top, lo.top, lo.bottom);
+    out.bottom = std::clamp(out.bottom, lo.top, lo.bottom);
   }
-  *target = visible;
+  if (!fits(out)) return 0;
+  *source = narrow(out);
+  *target = narrow(v);
   return 1;
 }

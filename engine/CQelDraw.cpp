@@ -42,6 +42,14 @@ RECT WidenToEvenX(RECT r) {
   return r;
 }
 
+// Coordinates far beyond any picture are refused before any arithmetic on
+// them can overflow (frame tables come from the archives).
+constexpr int32_t kCoordLimit = 1 << 24;
+bool IsSane(const RECT& r) {
+  auto ok = [](int32_t v) { return v > -kCoordLimit && v < kCoordLimit; };
+  return ok(r.left) && ok(r.top) && ok(r.right) && ok(r.bottom);
+}
+
 bool IsBackgroundKind(uint32_t kind) { return kind == KIND_BACKGROUND || kind == KIND_BACKGROUND_B; }
 
 // The part of a draw's source that lies on the bitmap, with the target cut in
@@ -545,7 +553,9 @@ int32_t CQelDraw::AddDirtyRect(const RECT* r) {
     MarkAllDirtyLocked();
     return 1;
   }
-  AppendDirty(*r);
+  // Clamped, so widening an edge cannot overflow; the users cut it to the screen.
+  auto clamp = [](int32_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); };
+  AppendDirty(RECT{clamp(r->left), clamp(r->top), clamp(r->right), clamp(r->bottom)});
   return 1;
 }
 
@@ -558,13 +568,14 @@ int32_t CQelDraw::DrawBitmap(uint32_t id, const RECT* source, const RECT* target
 
 int32_t CQelDraw::DrawBitmapAt(uint32_t id, const RECT* source, const POINT* at, int32_t world, int32_t level,
                                uint32_t flags) {
-  if (!source || !at) return 1;
+  if (!source || !at || !IsSane(*source) || !IsSane(RECT{at->x, at->y, at->x, at->y})) return 1;
   Guard g(device_);
   const RECT target{at->x, at->y, at->x + source->Width(), at->y + source->Height()};
   return DrawClipped(id, *source, target, world, level, flags);
 }
 
 int32_t CQelDraw::DrawClipped(uint32_t id, RECT source, RECT target, int32_t world, int32_t level, uint32_t flags) {
+  if (!IsSane(source) || !IsSane(target)) return 1;
   auto it = registry_.find(id);
   if (it == registry_.end() || !it->second->bitmap) return 1;
   BitmapEntry& entry = *it->second;
@@ -620,7 +631,10 @@ int32_t CQelDraw::CentralBlit(BitmapEntry& entry, RECT source, RECT target, bool
     blit |= (flags & DRAW_DARKEN) ? BLIT_DARKEN : BLIT_BRIGHTEN;
   }
   const CClipper& clip = clipper_ ? *clipper_ : ownClipper_;
-  const POINT maskOrigin{target.left + clip.scrollX, target.top + clip.scrollY};
+  auto world = [](int32_t screen, int32_t scroll) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{screen} + scroll, INT32_MIN, INT32_MAX));
+  };
+  const POINT maskOrigin{world(target.left, clip.scrollX), world(target.top, clip.scrollY)};
   const bool scaled = source.Width() != target.Width() || source.Height() != target.Height();
   auto convert = [&](const RECT& to, uint32_t blitFlags) {
     if (flags & DRAW_SILHOUETTE)

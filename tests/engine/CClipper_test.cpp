@@ -108,3 +108,24 @@ TEST(CClipperTest, ScaledCutsStayInsideTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rectangles from archive data may hold any 32-bit value: no overflow, and a
+// target spanning the whole range shows the view with its source cut to match.
+TEST(CClipperTest, ExtremeCoordinatesStayDefined) {
+  CClipper clip = Screen(2000000000, 600);
+  clip.SetScrollX(INT32_MAX);
+  EXPECT_EQ(clip.scrollX, 2000000000 - 800);
+  RECT s{0, 0, 10, 10}, t{INT32_MIN, 0, INT32_MIN + 10, 10};
+  EXPECT_EQ(clip.Clip(&s, &t, 1, 0), 0);
+  RECT s2{0, 0, 100, 100}, t2{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  ASSERT_EQ(clip.Clip(&s2, &t2, 0, DRAW_MIRROR), 1);
+  EXPECT_EQ(t2, (RECT{0, 0, 800, 600}));
+  EXPECT_GE(s2.left, 0);
+  EXPECT_LE(s2.right, 100);
+  RECT s3{INT32_MIN, 0, INT32_MAX, 10}, t3{-5, 0, 100, 10};
+  EXPECT_EQ(clip.Clip(&s3, &t3, 0, 0), 1);
+}
+
+}  // namespace

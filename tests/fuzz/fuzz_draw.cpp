@@ -22,7 +22,8 @@ struct Reader {
   }
   int32_t I16() { return static_cast<int16_t>(U8() | (U8() << 8)); }
   uint32_t U32() { return U8() | (U8() << 8) | (U8() << 16) | (uint32_t{U8()} << 24); }
-  RECT Rect() { return RECT{I16(), I16(), I16(), I16()}; }
+  int32_t Coord() { return (U8() & 0x80) ? static_cast<int32_t>(U32()) : I16(); }
+  RECT Rect() { return RECT{Coord(), Coord(), Coord(), Coord()}; }
 };
 
 }  // namespace
@@ -39,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CClipper clip;
   clip.viewWidth = w;
   clip.viewHeight = h;
-  clip.worldWidth = in.I16();
-  clip.worldHeight = in.I16();
+  clip.worldWidth = in.Coord();
+  clip.worldHeight = in.Coord();
   draw.SetClipper(&clip);
 
   std::vector<fixtures::Rgb> palette(256, fixtures::Rgb{1, 2, 3});
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: {
         const RECT s = in.Rect();
-        const POINT at{in.I16(), in.I16()};
+        const POINT at{in.Coord(), in.Coord()};
         draw.DrawBitmapAt(0x1001, &s, &at, in.U8() & 1, in.U8() % 120, in.U32());
         break;
       }
@@ -81,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 4: draw.FillScreen(static_cast<uint16_t>(in.U32()), in.U8() & 1); break;
       case 5: draw.DrawBackground(0x2001, in.U8() & 1); break;
       case 6:
-        clip.SetScrollX(in.I16());
-        clip.SetScrollY(in.I16());
+        clip.SetScrollX(in.Coord());
+        clip.SetScrollY(in.Coord());
         break;
       case 7: draw.StartTransition(in.U8() % 7); break;
       case 8: draw.Present(); break;
