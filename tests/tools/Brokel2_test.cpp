@@ -1,0 +1,95 @@
+// The game program itself, started headless on the placeholder data that
+// make_placeholder_data writes: while no client is built it runs every phase
+// up to the clients and ends there.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/CFrameDesc.h"
+#include "engine/CResourceManager.h"
+#include "tests/fixtures/FolderPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+  int code = -1000;
+  std::string out;
+};
+
+class Brokel2Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "bin";
+    ASSERT_TRUE(fs::exists(bin_ / "Brokel2"));
+    ASSERT_TRUE(fs::exists(bin_ / "make_placeholder_data"));
+    root_ = fs::temp_directory_path() / ("brokel-program-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Bin");
+    fs::create_directories(root_ / "run");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  ProgramRun Shell(const std::string& cmd) {
+    ProgramRun r;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = ::pclose(p);
+    // The game's negative codes arrive as their low byte.
+    if (WIFEXITED(status)) r.code = static_cast<int8_t>(WEXITSTATUS(status));
+    return r;
+  }
+  ProgramRun Game() {
+    const std::string r = root_.string();
+    return Shell("BROKEL_BACKEND=headless BROKEL_AUDIO=none BROKEL_HOME='" + r + "/Bin' BROKEL_CONFIG='" + r +
+                 "/config' BROKEL_RUNTIME_DIR='" + r + "/run' '" + (bin_ / "Brokel2").string() + "'");
+  }
+  fs::path bin_, root_;
+};
+
+TEST_F(Brokel2Program, EndsAtTheClientsPhaseOnThePlaceholderDataAndAtTheDataPhaseWithoutIt) {
+  EXPECT_EQ(Game().code, -2) << "no K60.LOC yet";
+  ProgramRun made = Shell("'" + (bin_ / "make_placeholder_data").string() + "' '" + (root_ / "Resources").string() + "'");
+  ASSERT_EQ(made.code, 0) << made.out;
+  ProgramRun game = Game();
+  EXPECT_EQ(game.code, -4) << game.out;
+  EXPECT_NE(game.out.find("\"Options\""), std::string::npos) << game.out;
+}
+
+TEST_F(Brokel2Program, ThePlaceholderInterfaceSheetsHoldWhatTheirUsersNeed) {
+  ProgramRun made = Shell("'" + (bin_ / "make_placeholder_data").string() + "' '" + (root_ / "Resources").string() + "'");
+  ASSERT_EQ(made.code, 0) << made.out;
+  fixtures::FolderPaths paths((root_ / "Resources").string());
+  CResourceManager k39;
+  k39.Init();
+  k39.SetFrameLink(&paths);
+  ASSERT_EQ(k39.LoadArchive("K39", 3), 1);
+  struct Sheet {
+    DataId id;
+    uint32_t minFrames;
+  };
+  // Fonts: characters 32..255; cursor: kinds up to the last wait frame;
+  // buttons: four states; boxes: an opening animation.
+  const Sheet sheets[] = {{0x20F001, 224}, {0x20F002, 224}, {0x10F001, 18}, {0x4F010, 4},
+                          {0x4F011, 4},    {0x4F012, 2},    {0x4F013, 2}};
+  for (const Sheet& s : sheets) {
+    CResource* r = k39.FindResource(s.id);
+    ASSERT_NE(r, nullptr) << std::hex << s.id;
+    ASSERT_NE(CResourceManager::BitmapOf(*r), nullptr) << std::hex << s.id;
+    CFrameDesc* frames = CResourceManager::FrameTableOf(*r);
+    ASSERT_NE(frames, nullptr) << std::hex << s.id;
+    EXPECT_GE(frames->Count(), s.minFrames) << std::hex << s.id;
+  }
+  k39.Shutdown();
+}
+
+}  // namespace
