@@ -2,6 +2,7 @@
 
 #include "adventure/CActionControl.h"
 #include "adventure/GameEventCode.h"
+#include "engine/CQelDraw.h"
 #include "tests/fixtures/SpriteSheets.h"
 
 namespace {
@@ -79,6 +80,39 @@ TEST_F(SelectorFixture, AClosedSelectorKeepsItsResultAndIsHidden) {
   selector.LockVisibility();
   selector.SetTarget(nullptr);
   EXPECT_EQ(selector.visible, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SelectorFixture, DrawsTheBaseThenParts3To1To2WithTheHoveredPartHighlighted) {
+  CQelDraw display;
+  display.Init(0);
+  display.SetMode(800, 600, 16, true);
+  display.RegisterBitmap(sheet.bitmap.get(), 0);
+  const uint16_t background = display.MakeColor(0, 0, 255);
+  auto colour = [&](uint8_t frame) { return sheet.table->table565[frame]; };
+  auto at = [&](int x, int y) { return display.BackBuffer()->At(x, y); };
+
+  // Closed: nothing.
+  display.FillScreen(background, 0);
+  selector.Draw(&display);
+  EXPECT_EQ(at(205, 205), background);
+
+  selector.SetTarget(&target);
+  selector.OnInput(EVENT_OVER_OBJECT, 240, 300);
+  ASSERT_EQ(selector.hoveredPart, 2);
+  selector.Draw(&display);
+  EXPECT_EQ(at(205, 205), colour(1));  // base
+  EXPECT_EQ(at(300, 210), colour(2));  // part 1, normal
+  EXPECT_EQ(at(240, 300), colour(5));  // part 2, highlighted
+  EXPECT_EQ(at(300, 300), colour(6));  // part 3, normal
+  EXPECT_EQ(at(260, 280), colour(5));  // part 2 lies over part 3
+  EXPECT_EQ(at(257, 230), colour(2));  // part 1 over the base
+  EXPECT_EQ(at(260, 256), colour(5));  // drawn last, part 2 covers part 1 where it wins the hit test
+  EXPECT_EQ(selector.x, 200);
+  EXPECT_EQ(selector.y, 200);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/CCursor.h"
 #include "engine/CFont.h"
 #include "engine/CMessageBox.h"
+#include "engine/CQelDraw.h"
 #include "platform/Clock.h"
 #include "tests/fixtures/InterfaceSheets.h"
 #include "tests/fixtures/SpriteSheets.h"
@@ -183,6 +184,39 @@ TEST(MessageBox, ABoxWithoutFontOrButtonsStillOpensAndCloses) {
   }
   EXPECT_EQ(box.GetState(), MSGBOX_HIDDEN);
   plat::SetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageBoxFixture, TheShadowLiesTenPixelsDownRightUnderAnOpaqueBox) {
+  CQelDraw display;
+  display.Init(0);
+  display.SetMode(800, 600, 16, true);
+  display.RegisterBitmap(boxSheet.bitmap.get(), 0);
+  display.SetTranslucencySwitch(1);
+  const uint16_t background = display.MakeColor(0, 0, 255);
+  display.FillScreen(background, 0);
+  box.SetShadow(1);
+  box.SetTranslucent(1);
+  box.SetVisible(1, 0);
+  box.SetState(MSGBOX_WAITING);
+  box.Draw(&display);
+  auto at = [&](int x, int y) { return display.BackBuffer()->At(x, y); };
+  EXPECT_EQ(at(150, 150), boxSheet.table->table565[3]);  // the last frame, opaque
+  EXPECT_EQ(at(305, 205), 0);                            // shadow only
+  EXPECT_EQ(at(105, 205), background);                   // left of the shadow
+  EXPECT_EQ(at(305, 105), background);                   // above it
+  EXPECT_EQ(box.x, 100);
+  EXPECT_EQ(first.x, 155);
+  EXPECT_EQ(box.translucent, 1);
+  EXPECT_EQ(box.silhouette, 0);
+  // Hidden: nothing at all.
+  display.FillScreen(background, 0);
+  box.SetState(MSGBOX_HIDDEN);
+  box.Draw(&display);
+  EXPECT_EQ(at(150, 150), background);
 }
 
 }  // namespace
