@@ -122,6 +122,12 @@ TEST_F(HarfellFrameTest, RunsEveryPhaseTheMainLoopAndTheWholeShutdown) {
   EXPECT_GT(g_seen.dialogueNodes, 0u) << "the dialogue engine loaded K41";
   EXPECT_EQ(g_seen.localisedQuit, "Do you want to quit the game?");
   EXPECT_EQ(g_frame, nullptr);
+  // The regular exit wrote the settings of this first start.
+  plat::SettingsStore stored;
+  ASSERT_TRUE(stored.Open(kGameSettingsKey));
+  EXPECT_EQ(stored.GetU32("Difficulty"), 2u);
+  EXPECT_EQ(stored.GetU32("SpeechVolume"), 127u);
+  EXPECT_FALSE(stored.GetString("Language").has_value());
   EXPECT_FALSE(plat::FindWindow(CHarfellFrame::kClassName));
   // The lock went with the game: a new start may take it.
   EXPECT_TRUE(plat::TakeInstanceLock(CHarfellFrame::kClassName));
