@@ -3,9 +3,12 @@
 #include <cstdio>
 
 #include "adventure/CCharacterAnim.h"
+#include "adventure/CGUIManager.h"
+#include "adventure/CInventoryControl.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/HeroAnimations.h"
+#include "adventure/SceneEngineLink.h"
 #include "adventure/SceneFactories.h"
 #include "engine/CAnimation.h"
 #include "engine/CBitmap.h"
@@ -107,6 +110,7 @@ int32_t CGameEngine::Init() {
     services.state = frame->stateMachine;
     services.frame = frame;
   }
+  AddSceneServices(services);
   scripts->SetServices(services);
   // Only scenes that are built have a factory; the others are not
   // registered, and a switch to them is refused.
@@ -196,6 +200,7 @@ void CGameEngine::UninstallMask() {
   if (!fxMask) return;
   fxMask = nullptr;
   if (hero) hero->SetScaleMap(nullptr);
+  if (gui) gui->SetWalkMap(nullptr);
   if (frame && frame->Display()) frame->Display()->SetOcclusionMask(nullptr);
 }
 
@@ -311,6 +316,8 @@ int32_t CGameEngine::RemoveHotObject(ObjectId id, int32_t all, int32_t itemsToo)
 int32_t CGameEngine::IsHotObject(ObjectId id) const { return hotObjects && hotObjects->count(id) ? 1 : 0; }
 
 int32_t CGameEngine::ResetInterfaceState() {
+  if (gui) gui->ClearEvent();
+  if (inventory) inventory->ResetDrag();
   if (cursor) cursor->SetCarriedItem(nullptr);
   draggedItem = nullptr;
   return 1;

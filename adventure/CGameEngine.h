@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adventure/SceneId.h"
 #include "adventure/StateVarId.h"
@@ -12,6 +13,7 @@
 class CActionControl;
 class CBitmap;
 class CButton;
+class CHudButton;
 class CCharacterAnim;
 class CCursor;
 class CFXMask;
@@ -23,6 +25,11 @@ class CObject;
 class CResourceManager;
 class CScriptManager;
 class CSprite;
+class CContainer;
+class CWndGame;
+class IDialogControl;
+class SceneEngineLink;
+struct SceneServices;
 
 // A registered tune: its data in the music archive and, while loaded, the
 // live music object built from it.
@@ -126,11 +133,63 @@ class CGameEngine {
   MusicEntry* fadingMusic = nullptr;
   int32_t buttonPressed = 0;
   CSprite* body = nullptr;
-  CButton* optionsButton = nullptr;
-  CButton* backButton = nullptr;
-  CButton* mapButton = nullptr;
+  // The heads-up buttons only report the pointer over them.
+  CHudButton* optionsButton = nullptr;
+  CHudButton* backButton = nullptr;
+  CHudButton* mapButton = nullptr;
+
+  // --- the frame's event, the camera and the render lists ----------------------
+  int32_t HandleEvent(int32_t code, int32_t id, int32_t id2, int32_t screenX, int32_t screenY, int32_t worldX,
+                      int32_t worldY);
+  void ClearPendingAction();
+  void SetButtonPressed(int32_t v) { buttonPressed = v; }
+  int32_t WasButtonPressed() const { return buttonPressed; }
+  int32_t UpdateScroll();
+  void BuildBitmapList(std::vector<CObject*>& list);
+  void BuildObjectList(std::vector<CObject*>& list);
+  void BuildItemList(std::vector<CObject*>& list);
+
+  // --- services to scenes -------------------------------------------------------
+  int32_t RemoveSceneObject(ObjectId id, int32_t all);
+  CContainer* FindContainerOf(ObjectId id) const;
+  int32_t GiveItem(ItemId item);
+  void ShowInventory(int32_t show);
+  int32_t PlayDialogText(int32_t node);
+  int32_t PlayDialogLine(int32_t n);
+  int32_t PlayCommentLine(int32_t n, int32_t interrupt);
+  int32_t CutCommentLine();
+  int32_t SwitchMusic(MusicId id, int32_t fade);
+  void RequestMainMenu();
+  void RequestMap();
+  void RequestBack();
+  void EnableHudNavigation(int32_t enable) { hudNavigation = enable; }
+  void RequestCutscene();
+  int32_t SetFXMask(CFXMask* mask);
+  void SetUserInputEnabled(int32_t enable, int32_t unused);
+  void ShowCursor(int32_t show, int32_t unused);
+  void SetScreenBlanked(int32_t on);
+  int32_t PrepareSceneChange(int32_t dropMaps);
+  // The two dialogue controls through their narrow interface; null while
+  // missing.
+  IDialogControl* MainDialog() const;
+  IDialogControl* SecondaryDialog() const;
+
+  // --- typed words (cheat mode) --------------------------------------------------
+  void AppendTypedText(const std::string& text);
+  void SubmitTypedText();
+  int32_t TestCheatWord(const std::string& word);
+  void ClearTypedText() { typedText.clear(); }
+  // The scene-wide command words, after every scene message a handler took.
+  int32_t CheckCheatWords();
+
+  // The game client that owns the engine (inventory switch, action selector,
+  // blanking, cutscenes, pointer reads); null in tests without one.
+  CWndGame* client = nullptr;
 
  private:
+  // What the scene manager and the scenes reach of the engine and the frame.
+  void AddSceneServices(SceneServices& services);
+  std::unique_ptr<SceneEngineLink> sceneLink_;
   // The installed effect mask goes everywhere it was given to.
   void UninstallMask();
   // Deletes an object map that became empty.

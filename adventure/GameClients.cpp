@@ -1,7 +1,8 @@
 #include "adventure/GameClients.h"
 
+#include "adventure/CWndGame.h"
 #include "engine/ClientFactories.h"
 
-// No client window is built yet: the options, game and cutscene clients add
-// their factories here (ids 0, 1 and 2).
-void RegisterGameClients() {}
+// The options, game and cutscene clients add their factories here (ids 0, 1
+// and 2); until all three are there the frame's clients phase fails.
+void RegisterGameClients() { CWndGame::Register(); }

@@ -28,6 +28,10 @@ class IDialogControl {
   virtual void SetDisc(int32_t disc) = 0;
   virtual int32_t CloseVoiceArchive() = 0;
   virtual int32_t SetScaleMap(CFXMask* map) = 0;
+  // Whether it waits for the scene's answer to a dialogue-event record, and
+  // that answer (15 or 16).
+  virtual int32_t IsWaitingForScene() = 0;
+  virtual void Answer(int32_t request) = 0;
   // The per-frame step: advances the line and draws the text.
   virtual int32_t UpdateAndDraw(CQelDraw* draw, CQelSound* sound) = 0;
 };
