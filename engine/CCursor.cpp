@@ -116,7 +116,7 @@ void CCursor::BusyFrame() {
   CAnimation::SetPosition(px, py);
   if (cursorKind != CURSOR_WAIT) SetFrame(static_cast<uint32_t>(cursorKind));
   if (!display_) return;
-  if (fill_) display_->FillScreen(0, 0);
+  if (fill_.load()) display_->FillScreen(0, 0);
   display_->SaveFrame();
   CAnimation::Draw(display_);
   display_->ShowSavedFrame();

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -65,7 +66,8 @@ class CCursor : public CAnimation, private CCursorThread::Hooks {
   CQelDraw* display_ = nullptr;
   CQelInput* input_ = nullptr;
   uint32_t window_ = 0;
-  int32_t fill_ = 0;
+  // Switched by the frame also while the thread runs its busy frames.
+  std::atomic<int32_t> fill_{0};
   // Where the next handed-over draw goes.
   CQelDraw* drawTarget_ = nullptr;
   std::mutex stateMutex_;

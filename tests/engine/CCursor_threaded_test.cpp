@@ -178,8 +178,10 @@ TEST_F(CursorFixture, BusyCursorAnimatesEvery40MsAndHandsThePointerBack) {
   EXPECT_EQ(Front(300 - 13, 250 - 16), Colour(13));
 
   // Leaving waits for the thread; the game's pointer is where the system
-  // pointer was left.
+  // pointer was left. (The frame's busy switch sets the fill flag first,
+  // while the thread still runs.)
   backend.SetPointerPosition(320, 260);
+  cursor.SetFill(0);
   WithinLimit([&] { cursor.SetBusy(0); });
   EXPECT_EQ(cursor.IsBusy(), 0);
   int32_t pos[2] = {0, 0};
