@@ -1,7 +1,8 @@
 // Speed of the plain keyed sprite path and of a whole composed frame, against
 // SDL's own software blitter on the same pictures and memcpy as the floor.
 // The last lines are blit_vs_sdl=R, frame_vs_sdl=R (our time / SDL's, same
-// run) and frame_ms=T (one frame composed by our display layer).
+// run, each the fastest of five repetitions in CPU time) and frame_ms=T (one
+// frame composed by our display layer).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -131,7 +132,7 @@ void BM_SpritesOurs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesOurs);
+BENCHMARK(BM_SpritesOurs)->Repetitions(5);
 
 void BM_SpritesSdl(benchmark::State& state) {
   SdlDisplay sdl;
@@ -140,7 +141,7 @@ void BM_SpritesSdl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesSdl);
+BENCHMARK(BM_SpritesSdl)->Repetitions(5);
 
 void BM_SpritesMemcpy(benchmark::State& state) {
   Scene& s = TheScene();
@@ -153,7 +154,7 @@ void BM_SpritesMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesMemcpy);
+BENCHMARK(BM_SpritesMemcpy)->Repetitions(5);
 
 void BM_FrameOurs(benchmark::State& state) {
   OurDisplay ours;
@@ -164,7 +165,7 @@ void BM_FrameOurs(benchmark::State& state) {
   ours.draw.Shutdown();
   plat::SetBackend(nullptr);
 }
-BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_FrameSdl(benchmark::State& state) {
   SdlDisplay sdl;
@@ -173,16 +174,20 @@ void BM_FrameSdl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameSdl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameSdl)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Keeps each benchmark's time per iteration in nanoseconds.
+// Keeps each benchmark's fastest repetition, in CPU nanoseconds per
+// iteration: on a shared machine the fastest is the one least disturbed by
+// others, and CPU time leaves out the time the thread was not running.
 class Recorder : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.iterations > 0) {
-        ns[r.benchmark_name()] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
-      }
+      if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
+      const double t = r.cpu_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+      std::string name = r.run_name.function_name;
+      auto it = ns.find(name);
+      if (it == ns.end() || t < it->second) ns[name] = t;
     }
     ConsoleReporter::ReportRuns(runs);
   }
