@@ -1,6 +1,7 @@
 #include "adventure/AllBuilders.h"
 
 #include "adventure/ControlBuilders.h"
+#include "adventure/DialogControlBuilder.h"
 #include "engine/CFXMask.h"
 #include "engine/PointerBuilders.h"
 #include "engine/SoundObjectBuilders.h"
@@ -10,6 +11,7 @@ void RegisterAllBuilders() {
   RegisterSpriteBuilders();
   RegisterPointerBuilders();
   RegisterControlBuilders();
+  RegisterDialogControlBuilder();
   RegisterSoundObjectBuilders();
   CFXMask::RegisterBuilder();
 }

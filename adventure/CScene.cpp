@@ -198,7 +198,14 @@ int CScene::PostEvent(const SceneMessage& message) {
 }
 
 int CScene::PostDialogEvent(const DialogLineState& line, int32_t kind, int32_t control) {
-  if (paused_) return 1;
+  QueueDialogEvent(line, kind, control);
+  return 1;
+}
+
+int CScene::QueueDialogEvent(const DialogLineState& line, int32_t kind, int32_t control) {
+  if (paused_) return 0;
+  const plat::Baton::State b = baton_.GetState(kWorkerB);
+  if (b == plat::Baton::State::Finished || b == plat::Baton::State::Absent) return 0;
   DialogEventRecord r;
   r.kind = kind;
   r.control = control;

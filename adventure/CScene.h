@@ -35,6 +35,9 @@ class CScene : public CObject {
   // Main thread.
   int PostEvent(const SceneMessage& message);
   int PostDialogEvent(const DialogLineState& line, int32_t kind, int32_t control);
+  // The same, telling whether the record was queued: not while paused, nor
+  // without a dialogue worker or once it has ended (no answer would come).
+  int QueueDialogEvent(const DialogLineState& line, int32_t kind, int32_t control);
   int Pause(int pause, int kill);
   void SetDisc(int32_t disc) { disc_ = disc; }
   int32_t GetDisc() const { return disc_; }

@@ -198,3 +198,7 @@ int CScriptManager::PostDialogEvent(const DialogLineState& line, int32_t kind, i
   if (current_) current_->PostDialogEvent(line, kind, control);
   return 1;
 }
+
+int CScriptManager::QueueDialogEvent(const DialogLineState& line, int32_t kind, int32_t control) {
+  return current_ ? current_->QueueDialogEvent(line, kind, control) : 0;
+}

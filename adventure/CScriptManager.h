@@ -48,6 +48,9 @@ class CScriptManager {
   int LeaveScene();
   int PauseScene(int pause, int kill);
   int PostDialogEvent(const DialogLineState& line, int32_t kind, int32_t control);
+  // The same, telling whether the current scene queued the record (0 without
+  // a scene).
+  int QueueDialogEvent(const DialogLineState& line, int32_t kind, int32_t control);
 
   CGameEngine* GetEngine() const { return engine_; }
 

@@ -85,6 +85,8 @@ class CQelDraw : public IFrameDisplay {
 
   // Drawing.
   int32_t SetClipper(CClipper* clipper);
+  // The clipper draws go through (the layer's own one until one is set).
+  const CClipper& GetClipper() const { return clipper_ ? *clipper_ : ownClipper_; }
   void SetTranslucencySwitch(int32_t on);
   // Null (or a bitmap that is not 8-bit) takes the mask away.
   int32_t SetOcclusionMask(CBitmap* mask);
