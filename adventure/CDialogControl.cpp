@@ -81,6 +81,11 @@ CDialogControl::CDialogControl() : CSprite(CATEGORY_ELEMENT, KIND_DIALOG_CONTROL
 
 CDialogControl::~CDialogControl() = default;
 
+void CDialogControl::AdoptHost(std::unique_ptr<IDialogHost> owned) {
+  ownedHost_ = std::move(owned);
+  host = ownedHost_.get();
+}
+
 void CDialogControl::SetupFonts() {
   auto copy = [this](CFont& f, int32_t lineLength) {
     if (templateFont) {
@@ -612,22 +617,21 @@ std::string CDialogControl::VoiceArchivePath(int32_t forDisc) const {
   return {};
 }
 
-int32_t CDialogControl::SetDisc(int32_t newDisc) {
-  if (newDisc == disc) return 1;
+void CDialogControl::SetDisc(int32_t newDisc) {
+  if (newDisc == disc) return;
   // Disc 3 (both bits) reads the first disc's archive, as every line of a
   // disc-3 scene would; scenes only ever pass 1 or 2.
   const int32_t which = (newDisc & 1) ? 1 : (newDisc & 2) ? 2 : 0;
-  if (which == 0) return 0;
+  if (which == 0) return;
   if (!OpenVoiceArchive(VoiceArchivePath(which))) {
     // Not recorded as current: the next scene entry tries again.
     voiceIndex.clear();
-    return 0;
+    return;
   }
   voiceIndex = ReadVoiceIndex(*voiceArchive);
   ++voiceIndexReads;
   CloseVoiceArchive();
   disc = newDisc;
-  return 1;
 }
 
 std::vector<VoiceIndexEntry> CDialogControl::ReadVoiceIndex(plat::IFile& file) {

@@ -94,6 +94,8 @@ class CDialogControl : public CSprite {
   // Wiring by the game engine object.
   void SetDialogEngine(CDialogEngine* engine) { dialogEngine = engine; }
   void SetHost(IDialogHost* host) { this->host = host; }
+  // The same with a host the control keeps for its lifetime.
+  void AdoptHost(std::unique_ptr<IDialogHost> owned);
   void SetTemplateFont(CFont* font) { templateFont = font; }
   void SetCursor(CCursor* c) { cursor = c; }
   void SetupFonts();
@@ -108,7 +110,9 @@ class CDialogControl : public CSprite {
   int32_t UpdateAndDraw(CQelDraw* draw, CQelSound* sound) { return Update(draw, sound); }
   int32_t IsBusy();
   int32_t IsBusyForRequest();
-  int32_t IsWaitingForScene() const { return state == DIALOG_STATE_WAITING ? 1 : 0; }
+  int32_t IsWaitingForScene() { return state == DIALOG_STATE_WAITING ? 1 : 0; }
+  // The scene's answer to a record: 15 or 16.
+  void Answer(int32_t request) { Request(request, 0, 0); }
   int32_t Abort(CQelSound* sound, int32_t now);
   void AbortNow(CQelSound* sound);
   int32_t RequestSkipLine();
@@ -131,7 +135,7 @@ class CDialogControl : public CSprite {
   void ChoiceToLine();
 
   // Spoken lines.
-  int32_t SetDisc(int32_t disc);
+  void SetDisc(int32_t disc);
   int32_t GetDisc() const { return disc; }
   static std::vector<VoiceIndexEntry> ReadVoiceIndex(plat::IFile& file);
   int32_t OpenVoiceArchive(const std::string& path);
@@ -208,6 +212,7 @@ class CDialogControl : public CSprite {
   void PostEvent(int32_t kind);
   CAnimation* SceneAnimation(uint32_t objectId);
 
+  std::unique_ptr<IDialogHost> ownedHost_;
   // Set between EnsureHero and ReleaseHero (also without a hero to hold).
   int32_t holding_ = 0;
   int32_t voiceIndexReads = 0;

@@ -7,6 +7,7 @@
 #include "adventure/CInventoryControl.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
+#include "adventure/EngineDialogHost.h"
 #include "adventure/HeroAnimations.h"
 #include "adventure/SceneEngineLink.h"
 #include "adventure/SceneFactories.h"
@@ -104,6 +105,7 @@ int32_t CGameEngine::Init() {
 
   mainDialog = globalResources->FetchObject(0, kMainDialogId);
   secondaryDialog = globalResources->FetchObject(0, kSecondaryDialogId);
+  SetUpDialogControls(*this);
 
   SceneServices services;
   if (frame) {

@@ -4,6 +4,7 @@
 
 #include "adventure/AllBuilders.h"
 #include "adventure/CCharacterAnim.h"
+#include "adventure/CDialogControl.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/HeroAnimations.h"
@@ -106,9 +107,13 @@ TEST_F(GameEngineTest, InitBuildsTheHeroFromTheGlobalArchive) {
   EXPECT_EQ(hero->stepSounds2.size(), 7u);
   EXPECT_EQ(hero->stepSounds2.at(3)->id, 0xDFF13u);
 
-  // The dialogue controls have no builder yet; nothing else was loaded.
-  EXPECT_EQ(engine.mainDialog, nullptr);
-  EXPECT_EQ(engine.secondaryDialog, nullptr);
+  // The dialogue controls need no archive data; nothing else was loaded.
+  auto* mainDialog = dynamic_cast<CDialogControl*>(engine.mainDialog);
+  auto* secondaryDialog = dynamic_cast<CDialogControl*>(engine.secondaryDialog);
+  ASSERT_NE(mainDialog, nullptr);
+  ASSERT_NE(secondaryDialog, nullptr);
+  EXPECT_EQ(mainDialog->IsSecondary(), 0);
+  EXPECT_EQ(secondaryDialog->IsSecondary(), 1);
   EXPECT_NE(engine.globalResources->FindResource(0x80001), nullptr);
   EXPECT_EQ(engine.sceneResources->FindResource(0x80001), nullptr);
   EXPECT_EQ(engine.scripts->GetCurrentScene(), nullptr) << "no scene is registered";

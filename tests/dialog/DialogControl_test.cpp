@@ -15,7 +15,7 @@
 #include "platform/Clock.h"
 #include "tests/dialog/DialogControlSupport.h"
 #include "tests/dialog/DialogTestSupport.h"
-#include "tests/fixtures/GlyphSheet.h"
+#include "tests/fixtures/InterfaceSheets.h"
 
 namespace {
 
