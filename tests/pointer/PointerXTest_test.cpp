@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/CCursor.h"
@@ -67,48 +68,53 @@ class PointerScene {
     // is let through and then forgotten.
     x_.MovePointerTo(512, 384);
     x_.Sync();
-    Frames(10);
+    ASSERT_TRUE(Settled()) << "the pointer keeps moving";
     input_.SetMousePosition(400, 300);
-    Frames(5);
-    std::optional<xtest::ScreenPoint> start = x_.FindColour(0xFF0000);
+    // Where the picture lies on the screen: the cursor (hotspot 0, 0) shows
+    // the game's pointer once the frame with it is on the screen.
+    std::optional<xtest::ScreenPoint> start = StableCursor();
     ASSERT_TRUE(start.has_value()) << "the cursor is not on the screen";
+    const xtest::ScreenPoint origin{start->x - 400, start->y - 300};
     EXPECT_TRUE(x_.PointerHidden()) << "the system pointer shows over the window";
 
     struct Case {
       int32_t speed;
       int dx, dy;
-      int ex, ey;  // expected cursor motion in picture pixels
+      int ex, ey;  // expected motion of the game's pointer in picture pixels
     } const cases[] = {
         {5, 30, 20, 30, 20},     // 1:1
         {8, 30, 20, 60, 40},     // (1 + 1) x
         {10, 12, 9, 32, 24},     // (1 + 5/3) x, rounded
         {2, -40, -30, -20, -15}, // divided by 2
     };
-    xtest::ScreenPoint at = *start;
     for (const Case& c : cases) {
       input_.SetMouseSpeed(c.speed);
       int32_t before[2];
       input_.GetMousePosition(before);
       x_.MovePointerBy(c.dx, c.dy);
       x_.Sync();
+      int32_t now[2] = {before[0], before[1]};
       const bool moved = WaitFor(
           [&] {
             Frames(1);
-            int32_t now[2];
             input_.GetMousePosition(now);
             return now[0] == before[0] + c.ex && now[1] == before[1] + c.ey;
           },
-          3s);
-      int32_t now[2];
-      input_.GetMousePosition(now);
+          5s);
       EXPECT_TRUE(moved) << "speed " << c.speed << ": the game's pointer went from " << before[0] << "," << before[1]
                          << " to " << now[0] << "," << now[1];
-      Frames(4);
-      std::optional<xtest::ScreenPoint> p = x_.FindColour(0xFF0000);
-      ASSERT_TRUE(p.has_value());
-      EXPECT_EQ(p->x - at.x, c.ex) << "speed " << c.speed;
-      EXPECT_EQ(p->y - at.y, c.ey) << "speed " << c.speed;
-      at = *p;
+      // The drawn cursor follows on the screen by the same amount.
+      std::optional<xtest::ScreenPoint> p;
+      const bool drawn = WaitFor(
+          [&] {
+            Frames(1);
+            p = x_.FindColour(0xFF0000);
+            return p && p->x == origin.x + now[0] && p->y == origin.y + now[1];
+          },
+          5s);
+      EXPECT_TRUE(drawn) << "speed " << c.speed << ": the cursor shows at "
+                         << (p ? std::to_string(p->x - origin.x) + "," + std::to_string(p->y - origin.y) : "nowhere")
+                         << " in the picture, the game's pointer is at " << now[0] << "," << now[1];
     }
 
     // The game's pointer never leaves the picture, however far the mouse goes.
@@ -138,6 +144,35 @@ class PointerScene {
       std::this_thread::sleep_for(10ms);
     }
     return true;
+  }
+  // Frames until the game's pointer has stopped moving for a while.
+  bool Settled() {
+    int32_t last[2] = {-1, -1};
+    int still = 0;
+    return WaitFor(
+        [&] {
+          Frames(1);
+          int32_t now[2];
+          input_.GetMousePosition(now);
+          still = now[0] == last[0] && now[1] == last[1] ? still + 1 : 0;
+          last[0] = now[0];
+          last[1] = now[1];
+          return still >= 5;
+        },
+        5s);
+  }
+  // The cursor's place on the screen once two screenshots agree.
+  std::optional<xtest::ScreenPoint> StableCursor() {
+    std::optional<xtest::ScreenPoint> last, now;
+    WaitFor(
+        [&] {
+          Frames(2);
+          last = now;
+          now = x_.FindColour(0xFF0000);
+          return now && last && now->x == last->x && now->y == last->y;
+        },
+        5s);
+    return now;
   }
   // One frame of a game loop: take the motion, place and draw the cursor,
   // present; then give the server time to show it.
