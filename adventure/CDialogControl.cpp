@@ -609,29 +609,30 @@ void CDialogControl::DrawChoices(CQelDraw* draw, POINT at, int32_t hovered) {
 
 // ---- the voice archive
 
+// Bit 1 of the disc number is the first disc's archive, else bit 2 the
+// second's; scenes pass only 1 or 2, and 3 reads the first disc's voices for
+// the index and for the lines alike.
 std::string CDialogControl::VoiceArchivePath(int32_t forDisc) const {
   const IResourcePathBuilder* paths = host ? host->GetResourcePaths() : nullptr;
   if (!paths) return {};
-  if (forDisc == 1) return paths->BuildResourcePath(1, "K46", ".KRF");
-  if (forDisc == 2) return paths->BuildResourcePath(2, "K47", ".KRF");
+  if (forDisc & 1) return paths->BuildResourcePath(1, "K46", ".KRF");
+  if (forDisc & 2) return paths->BuildResourcePath(2, "K47", ".KRF");
   return {};
 }
 
 void CDialogControl::SetDisc(int32_t newDisc) {
-  if (newDisc == disc) return;
-  // Disc 3 (both bits) reads the first disc's archive, as every line of a
-  // disc-3 scene would; scenes only ever pass 1 or 2.
-  const int32_t which = (newDisc & 1) ? 1 : (newDisc & 2) ? 2 : 0;
-  if (which == 0) return;
-  if (!OpenVoiceArchive(VoiceArchivePath(which))) {
-    // Not recorded as current: the next scene entry tries again.
-    voiceIndex.clear();
-    return;
-  }
+  if (newDisc == disc && newDisc == indexedDisc_) return;
+  if (!(newDisc & 3)) return;
+  disc = newDisc;
+  voiceIndex.clear();
+  // An archive that cannot be read leaves the index empty (every line beeps)
+  // and is tried again at the next scene entry.
+  indexedDisc_ = 0;
+  if (!OpenVoiceArchive(VoiceArchivePath(newDisc))) return;
   voiceIndex = ReadVoiceIndex(*voiceArchive);
   ++voiceIndexReads;
   CloseVoiceArchive();
-  disc = newDisc;
+  indexedDisc_ = newDisc;
 }
 
 std::vector<VoiceIndexEntry> CDialogControl::ReadVoiceIndex(plat::IFile& file) {
@@ -697,7 +698,7 @@ int32_t CDialogControl::PlayLineVoice(CQelSound* sound, SpeechId id, uint32_t k)
   if (voiceStarted) return 0;
   if (id == 0) return 1;
   if (sound && sound->IsAvailable()) {
-    if (disc != 1 && disc != 2) return 0;
+    if (!(disc & 3)) return 0;
     uint64_t offset = 0;
     uint32_t partSize = 0;
     int32_t played = 0;

@@ -216,4 +216,6 @@ class CDialogControl : public CSprite {
   // Set between EnsureHero and ReleaseHero (also without a hero to hold).
   int32_t holding_ = 0;
   int32_t voiceIndexReads = 0;
+  // The disc whose archive the index was read from (0: none could be read).
+  int32_t indexedDisc_ = 0;
 };

@@ -13,7 +13,7 @@
 #include "engine/CContainer.h"
 #include "engine/IResourcePathBuilder.h"
 
-class FolderPaths : public IResourcePathBuilder {
+class MaskRecordingPaths : public IResourcePathBuilder {
  public:
   std::string BuildResourcePath(int32_t mask, const std::string& base, const std::string& ext) const override {
     if (folder.empty()) return {};
@@ -77,5 +77,5 @@ class FakeDialogHost : public IDialogHost {
   int32_t scrollX = 0;
   int32_t queues = 1;
   std::vector<DialogEventRecord> posted;
-  FolderPaths paths;
+  MaskRecordingPaths paths;
 };
