@@ -70,10 +70,9 @@ int32_t CWndGame::OwnerIdOf(const CObject* object) {
 }
 
 CObject* CWndGame::ObjectUnderPointer() const {
-  if (inventory && !inventory->lock)
-    if (CSprite* item = inventory->ItemAt(screenX, screenY)) return item;
   CObject* hit = gui ? gui->GetHitObject() : nullptr;
-  return hit == inventory ? nullptr : hit;
+  if (hit && hit == inventory) return inventory->ItemAt(screenX, screenY);
+  return hit;
 }
 
 CLocalisation* CWndGame::GetLocalisation() const { return harfell ? harfell->localisation : nullptr; }
@@ -180,15 +179,27 @@ int32_t CWndGame::OnExit() {
   CQelDraw* display = harfell ? harfell->Display() : nullptr;
   CQelSound* sound = harfell ? harfell->Sound() : nullptr;
   if (sound) sound->StopSound(0, 15, 0);
-  // The engine's scenes stop first: nothing of theirs may reach the
+  // The display and sound layers let go of everything of this client and of
+  // the engine while it is still alive.
+  std::vector<CObject*> registered = bitmapList;
+  resources->CollectLoadedObjects(registered);
+  for (CObject* o : registered) {
+    if (auto* b = dynamic_cast<CBitmap*>(o)) {
+      if (display) display->UnregisterBitmap(b->id, 0);
+    } else if (auto* s = dynamic_cast<CSound*>(o)) {
+      if (sound) sound->UnregisterSound(s->id, 0);
+    }
+  }
+  if (display) display->ReleaseSceneBitmaps();
+  gui->RemoveFromScreenList(nullptr, 1);
+  gui->RemoveFromWorldList(nullptr, 1);
+  // The scenes stop with the engine first; nothing of theirs reaches the
   // heads-up controls once they are gone.
   engine->actionControl = nullptr;
   engine->inventory = nullptr;
   engine->optionsButton = engine->backButton = engine->mapButton = nullptr;
   engine->body = nullptr;
   engine->Shutdown();
-  gui->RemoveFromScreenList(nullptr, 1);
-  gui->RemoveFromWorldList(nullptr, 1);
   resources->Shutdown();
   actionControl = nullptr;
   inventory = nullptr;
@@ -196,14 +207,6 @@ int32_t CWndGame::OnExit() {
   backButton = nullptr;
   mapButton = nullptr;
   body = nullptr;
-  if (display) {
-    display->ReleaseSceneBitmaps();
-    for (CObject* o : bitmapList)
-      if (auto* b = dynamic_cast<CBitmap*>(o)) display->UnregisterBitmap(b->id, 0);
-  }
-  if (sound)
-    for (CObject* o : bitmapList)
-      if (auto* s = dynamic_cast<CSound*>(o)) sound->UnregisterSound(s->id, 0);
   delete resources;
   delete engine;
   delete gui;
@@ -222,7 +225,7 @@ int32_t CWndGame::OnExit() {
 
 int32_t CWndGame::OnActivate(bool shownFlag) {
   CMDClient::OnActivate(shownFlag);
-  if (!shown || !engine || !harfell) return 1;
+  if (!shownFlag || !engine || !harfell) return 1;
   const int64_t lineTime = (static_cast<int64_t>(harfell->GetTextSpeed()) + 1) * 1000;
   for (IDialogControl* d : {mainDialog, secondaryDialog}) {
     if (!d) continue;
