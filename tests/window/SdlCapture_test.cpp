@@ -134,13 +134,21 @@ TEST(SdlWindowTest, ScreenshotOfThePresentedFrameEqualsTheHeadlessCapture) {
       draw.Init(window);
       draw.SetMode(kW, kH, 16, false);
       DrawPattern(draw);
-      for (int i = 0; i < 10; ++i) {
-        draw.Present();
-        plat::Sleep(30);
-      }
-      if (FILE* f = popen("xwd -name Brokel -silent 2>/dev/null", "r")) {
-        dump = Slurp(f);
-        pclose(f);
+      // The backend thread shows a frame some time after it was presented, and
+      // the server may still be drawing an older one while it is dumped, so a
+      // few dumps are taken until one shows the frame; the last one is judged.
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        for (int i = 0; i < 5; ++i) {
+          draw.Present();
+          plat::Sleep(30);
+        }
+        if (FILE* f = popen("xwd -name Brokel -silent 2>/dev/null", "r")) {
+          dump = Slurp(f);
+          pclose(f);
+        }
+        int w = 0, h = 0;
+        std::vector<uint8_t> shot;
+        if (ParseXwd(dump, &w, &h, &shot) && shot == expected) break;
       }
       draw.Shutdown();
     }
