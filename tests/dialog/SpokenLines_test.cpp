@@ -20,6 +20,7 @@
 #include "tests/dialog/DialogTestSupport.h"
 #include "tests/engine/SoundLayerFixture.h"
 #include "tests/fixtures/KrfWriter.h"
+#include "tests/fixtures/PlaceholderData.h"
 #include "tests/fixtures/SoundFiles.h"
 
 namespace {
@@ -294,6 +295,30 @@ TEST_F(SpokenLineTest, LipSyncFramesFollowTheVoiceLevel) {
     EXPECT_EQ(quiet.visible, 0);
     EXPECT_EQ(character.visibilityLock, 0);
   }
+}
+
+// Every line of the placeholder conversations has its voice, and it plays.
+TEST_F(SpokenLineTest, PlaceholderVoicesCoverEveryLineOfThePlaceholderConversations) {
+  std::vector<KrfEntry> voices;
+  if (!fixtures::PlaceholderVoices(&voices)) GTEST_SKIP() << "no MP3 encoder";
+  WriteArchive("K47.KRF", voices);
+  Open();
+  control.SetDisc(2);
+  const uint64_t beeps = plat::BeepCount();
+  int lines = 0;
+  for (const auto& [id, node] : engine.Nodes()) {
+    if (node->text.empty() || engine.ParseSpeechId(node->speechKey) == 0) continue;
+    DialogResult r;
+    engine.FillTextRecord(id, &r);
+    for (int k = 0; k < r.count; ++k) {
+      ASSERT_EQ(control.PlayLineVoice(layer.get(), r.entries[k].speechId, r.entries[k].lineIndex), 1);
+      EXPECT_FALSE(layer->IsVoiceFinished()) << id << " line " << k;
+      control.AbortNow(layer.get());
+      ++lines;
+    }
+  }
+  EXPECT_GT(lines, 10);
+  EXPECT_EQ(plat::BeepCount(), beeps);
 }
 
 }  // namespace
