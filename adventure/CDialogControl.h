@@ -8,6 +8,7 @@
 
 #include "adventure/DialogEventRecord.h"
 #include "adventure/DialogResult.h"
+#include "adventure/IDialogControl.h"
 #include "adventure/VoiceIndexEntry.h"
 #include "engine/CSprite.h"
 #include "engine/CTimer.h"
@@ -18,6 +19,7 @@ class CCharacterAnim;
 class CContainer;
 class CCursor;
 class CDialogEngine;
+class CFXMask;
 class CFont;
 class CQelDraw;
 class CQelSound;
@@ -79,7 +81,7 @@ struct SpeakerRecord {
 // its speaker, lets the player pick an option, has each line spoken from the
 // voice archive and the speaker animated, and hands event lines to the
 // scene's dialogue worker as records. Main thread only.
-class CDialogControl : public CSprite {
+class CDialogControl : public CSprite, public IDialogControl {
  public:
   static constexpr int kChoiceFonts = DialogResult::kMaxEntries;
   static constexpr uint32_t kDefaultLineMs = 3000;
@@ -101,22 +103,23 @@ class CDialogControl : public CSprite {
   void SetupFonts();
   void SetSecondary(int32_t on) { secondary = on ? 1 : 0; }
   int32_t IsSecondary() const { return secondary; }
-  void SetLineTime(int64_t ms);
-  void SetSubtitles(int32_t on) { showText = on ? 1 : 0; }
+  void SetLineTime(int64_t ms) override;
+  void SetSubtitles(int32_t on) override { showText = on ? 1 : 0; }
 
   // Requests and the frame.
-  int32_t Request(int32_t code, int32_t value, int32_t target);
+  int32_t Request(int32_t code, int32_t value, int32_t target) override;
   int32_t Update(CQelDraw* draw, CQelSound* sound);
-  int32_t UpdateAndDraw(CQelDraw* draw, CQelSound* sound) { return Update(draw, sound); }
-  int32_t IsBusy();
+  int32_t UpdateAndDraw(CQelDraw* draw, CQelSound* sound) override { return Update(draw, sound); }
+  int32_t IsBusy() override;
   int32_t IsBusyForRequest();
-  int32_t IsWaitingForScene() { return state == DIALOG_STATE_WAITING ? 1 : 0; }
+  int32_t IsWaitingForScene() override { return state == DIALOG_STATE_WAITING ? 1 : 0; }
   // The scene's answer to a record: 15 or 16.
-  void Answer(int32_t request) { Request(request, 0, 0); }
-  int32_t Abort(CQelSound* sound, int32_t now);
+  void Answer(int32_t request) override { Request(request, 0, 0); }
+  int32_t Abort(CQelSound* sound, int32_t now) override;
   void AbortNow(CQelSound* sound);
-  int32_t RequestSkipLine();
-  void SetPointer(int32_t px, int32_t py, int32_t a, int32_t b, uint32_t buttons);
+  int32_t RequestSkipLine() override;
+  void SetPointer(int32_t px, int32_t py, int32_t a, int32_t b, uint32_t buttons) override;
+  int32_t SetScaleMap(CFXMask* map) override { return CSprite::SetScaleMap(map); }
 
   // Filling the result and the fonts.
   void FillText(int32_t advance, int32_t code, int32_t value, uint32_t target, int32_t flags, int32_t cont);
@@ -135,11 +138,11 @@ class CDialogControl : public CSprite {
   void ChoiceToLine();
 
   // Spoken lines.
-  void SetDisc(int32_t disc);
+  void SetDisc(int32_t disc) override;
   int32_t GetDisc() const { return disc; }
   static std::vector<VoiceIndexEntry> ReadVoiceIndex(plat::IFile& file);
   int32_t OpenVoiceArchive(const std::string& path);
-  int32_t CloseVoiceArchive();
+  int32_t CloseVoiceArchive() override;
   // Size of part k of the first entry with the id (0 when there is none);
   // the part's offset goes to *offset.
   uint32_t SeekVoice(SpeechId id, uint32_t k, uint64_t* offset) const;

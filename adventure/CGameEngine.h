@@ -165,8 +165,12 @@ class CGameEngine {
   void EnableHudNavigation(int32_t enable) { hudNavigation = enable; }
   void RequestCutscene();
   int32_t SetFXMask(CFXMask* mask);
-  void SetUserInputEnabled(int32_t enable, int32_t unused);
-  void ShowCursor(int32_t show, int32_t unused);
+  // A non-zero mark records the setting as the caller's own choice: the
+  // dialogue controls do not put back what they found after a conversation.
+  void SetUserInputEnabled(int32_t enable, int32_t mark);
+  void ShowCursor(int32_t show, int32_t mark);
+  int32_t inputMark = 0;
+  int32_t cursorMark = 0;
   void SetScreenBlanked(int32_t on);
   int32_t PrepareSceneChange(int32_t dropMaps);
   // The two dialogue controls through their narrow interface; null while

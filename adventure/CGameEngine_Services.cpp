@@ -184,12 +184,14 @@ int32_t CGameEngine::SetFXMask(CFXMask* mask) {
   return 1;
 }
 
-void CGameEngine::SetUserInputEnabled(int32_t enable, int32_t) {
+void CGameEngine::SetUserInputEnabled(int32_t enable, int32_t mark) {
   userInputEnabled = enable;
+  if (mark) inputMark = 1;
   if (!enable && client) client->CloseActionSelector(0);
 }
 
-void CGameEngine::ShowCursor(int32_t show, int32_t) {
+void CGameEngine::ShowCursor(int32_t show, int32_t mark) {
+  if (mark) cursorMark = 1;
   if (cursor) cursor->SetVisible(show, 0);
 }
 

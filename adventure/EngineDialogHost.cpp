@@ -6,30 +6,21 @@
 #include "adventure/CDialogControl.h"
 #include "adventure/CGameEngine.h"
 #include "adventure/CScriptManager.h"
-#include "engine/CContainer.h"
 #include "engine/CCursor.h"
 #include "engine/CHarfellFrame.h"
 
 CObject* EngineDialogHost::FindObject(ObjectId id) { return engine_->FindObject(id); }
 
-CContainer* EngineDialogHost::FindContainerOf(ObjectId id) {
-  if (!engine_->sceneObjects) return nullptr;
-  for (auto& [key, object] : *engine_->sceneObjects)
-    if (auto* c = dynamic_cast<CContainer*>(object); c && c->Contains(id)) return c;
-  return nullptr;
-}
+CContainer* EngineDialogHost::FindContainerOf(ObjectId id) { return engine_->FindContainerOf(id); }
 
 CCharacterAnim* EngineDialogHost::GetHero() { return engine_->hero; }
 
-void EngineDialogHost::SetUserInputEnabled(int32_t enable, int32_t mark) {
-  engine_->userInputEnabled = enable;
-  if (mark) inputMark_ = 1;
-}
-
-void EngineDialogHost::ShowCursor(int32_t show, int32_t mark) {
-  if (engine_->cursor) engine_->cursor->SetVisible(show, 0);
-  if (mark) cursorMark_ = 1;
-}
+void EngineDialogHost::SetUserInputEnabled(int32_t enable, int32_t mark) { engine_->SetUserInputEnabled(enable, mark); }
+void EngineDialogHost::ShowCursor(int32_t show, int32_t mark) { engine_->ShowCursor(show, mark); }
+int32_t EngineDialogHost::GetInputMark() { return engine_->inputMark; }
+int32_t EngineDialogHost::GetCursorMark() { return engine_->cursorMark; }
+void EngineDialogHost::ClearInputMark() { engine_->inputMark = 0; }
+void EngineDialogHost::ClearCursorMark() { engine_->cursorMark = 0; }
 
 int32_t EngineDialogHost::IsUserInputEnabled() { return engine_->userInputEnabled; }
 int32_t EngineDialogHost::IsCursorShown() { return engine_->cursor ? engine_->cursor->visible : 1; }

@@ -3,9 +3,7 @@
 
 class CGameEngine;
 
-// The game engine object as its dialogue controls see it. The explicit marks
-// of the input and cursor switches live here: the engine's switches record
-// them through MarkInput and MarkCursor.
+// The game engine object as its dialogue controls see it.
 class EngineDialogHost final : public IDialogHost {
  public:
   explicit EngineDialogHost(CGameEngine* engine) : engine_(engine) {}
@@ -17,12 +15,10 @@ class EngineDialogHost final : public IDialogHost {
   void ShowCursor(int32_t show, int32_t mark) override;
   int32_t IsUserInputEnabled() override;
   int32_t IsCursorShown() override;
-  int32_t GetInputMark() override { return inputMark_; }
-  int32_t GetCursorMark() override { return cursorMark_; }
-  void ClearInputMark() override { inputMark_ = 0; }
-  void ClearCursorMark() override { cursorMark_ = 0; }
-  void MarkInput() { inputMark_ = 1; }
-  void MarkCursor() { cursorMark_ = 1; }
+  int32_t GetInputMark() override;
+  int32_t GetCursorMark() override;
+  void ClearInputMark() override;
+  void ClearCursorMark() override;
   CActionControl* GetActionControl() override;
   int32_t GetScrollX() override;
   int32_t PostDialogEvent(const DialogLineState& line, int32_t kind, int32_t control) override;
@@ -30,8 +26,6 @@ class EngineDialogHost final : public IDialogHost {
 
  private:
   CGameEngine* engine_;
-  int32_t inputMark_ = 0;
-  int32_t cursorMark_ = 0;
 };
 
 // Gives the engine's two dialogue controls what they work with: the frame's
