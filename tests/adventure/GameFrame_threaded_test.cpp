@@ -185,7 +185,10 @@ const char* kScript = R"(
 375 move 360 -240
 378 down right
 379 up right
-381 deactivate
+380 move -360 240
+381 down left
+382 up left
+384 deactivate
 395 activate
 410 move 0 1
 420 move -100 -100
@@ -342,7 +345,9 @@ TEST_F(GameFrameRun, ScriptedInputReachesTheSceneFrameByFrame) {
   EXPECT_EQ(chosen->message.screenY, 200);  // the press position
 
   // The handler's scene change happens in the same tick (no scene message
-  // in between), and story mode saves once the new scene is in.
+  // in between), and story mode saves once the new scene is in. The map
+  // button clicked at frame 382, while the right click's handler waited
+  // detached, changed nothing: the first switch is the handler's.
   const size_t chosenIndex = static_cast<size_t>(chosen - seen.records.data());
   size_t atStart = 0, atSave = 0;
   ASSERT_TRUE(Has("start " + std::to_string(SCENE_MAP), nullptr, &atStart));
@@ -353,6 +358,7 @@ TEST_F(GameFrameRun, ScriptedInputReachesTheSceneFrameByFrame) {
   ASSERT_GT(seen.records.size(), chosenIndex + 1);
   EXPECT_EQ(seen.records[chosenIndex + 1].scene, SCENE_MAP);
   EXPECT_EQ(seen.records.back().scene, SCENE_MAP);
+  for (size_t i = 0; i <= chosenIndex; ++i) EXPECT_EQ(seen.records[i].scene, SCENE_INTRO) << seen.records[i].frame;
 }
 
 TEST_F(GameFrameRun, CapturedFramesShowTheHeadsUpControlsTheStripAndTheCursor) {
