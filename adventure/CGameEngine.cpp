@@ -5,6 +5,7 @@
 #include "adventure/CCharacterAnim.h"
 #include "adventure/CGUIManager.h"
 #include "adventure/CInventoryControl.h"
+#include "adventure/IDialogControl.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/EngineDialogHost.h"
@@ -157,6 +158,8 @@ void CGameEngine::SetupHero() {
 }
 
 int32_t CGameEngine::Shutdown() {
+  for (IDialogControl* d : {MainDialog(), SecondaryDialog()})
+    if (d) d->CloseVoiceArchive();
   if (scripts) scripts->DestroyScenes();
   RemoveMusic(0, 1);
   TakeItem(0, 1);

@@ -1,5 +1,6 @@
 #include "adventure/CWndGame.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -226,7 +227,8 @@ int32_t CWndGame::OnExit() {
 int32_t CWndGame::OnActivate(bool shownFlag) {
   CMDClient::OnActivate(shownFlag);
   if (!shownFlag || !engine || !harfell) return 1;
-  const int64_t lineTime = (static_cast<int64_t>(harfell->GetTextSpeed()) + 1) * 1000;
+  // The stored text speed is not clamped: no negative line time.
+  const int64_t lineTime = std::max<int64_t>(0, (static_cast<int64_t>(harfell->GetTextSpeed()) + 1) * 1000);
   for (IDialogControl* d : {mainDialog, secondaryDialog}) {
     if (!d) continue;
     d->SetSubtitles(harfell->GetSpeechText());

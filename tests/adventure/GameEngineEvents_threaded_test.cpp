@@ -63,7 +63,14 @@ struct FakeDialog : CObject, IDialogControl {
   void SetLineTime(int64_t) override {}
   void SetSubtitles(int32_t) override {}
   void SetDisc(int32_t) override {}
-  int32_t CloseVoiceArchive() override { return 1; }
+  int32_t CloseVoiceArchive() override {
+    Closed().push_back(this);
+    return 1;
+  }
+  static std::vector<FakeDialog*>& Closed() {
+    static std::vector<FakeDialog*> closed;
+    return closed;
+  }
   int32_t SetScaleMap(CFXMask*) override { return 1; }
   int32_t IsWaitingForScene() override { return 0; }
   void Answer(int32_t) override {}
@@ -391,6 +398,14 @@ TEST_F(EngineEvents, SceneChangeRequestsFollowTheHeadsUpNavigationSwitch) {
   engine.RequestMainMenu();
   EXPECT_EQ(scripts->HasPendingRequest(), 1);
   EXPECT_EQ(mainDialog.Take(), Lines{"abort 1"});
+}
+
+TEST_F(EngineEvents, ShutdownClosesTheVoiceArchivesMainFirst) {
+  FakeDialog::Closed().clear();
+  engine.Shutdown();
+  EXPECT_EQ(FakeDialog::Closed(), (std::vector<FakeDialog*>{&mainDialog, &secondaryDialog}));
+  EXPECT_EQ(engine.sceneObjects, nullptr);
+  EXPECT_EQ(engine.hotObjects, nullptr);
 }
 
 TEST_F(EngineEvents, CommentLinesGiveWayToConversations) {
