@@ -32,6 +32,7 @@
 #include "tests/fixtures/DataFiles.h"
 #include "tests/fixtures/GameFolder.h"
 #include "tests/fixtures/HeadlessRun.h"
+#include "tests/fixtures/StoryGame.h"
 #include "tests/fixtures/Pictures.h"
 
 namespace {
@@ -240,16 +241,7 @@ class GameFrameRun : public ::testing::Test {
     g_seen = nullptr;
     g_backend = nullptr;
   }
-  int RunGame() {
-    FrameFactory factory;
-    factory.create = [] {
-      auto* frame = new CHarfellFrame;
-      frame->SetStoryMode(1);
-      return static_cast<CMDFrame*>(frame);
-    };
-    factory.resetProgress = [](CMDFrame* f) { static_cast<CHarfellFrame*>(f)->SetGameProgress(0); };
-    return WinMain(factory, nullptr, 0, "", 1);
-  }
+  int RunGame() { return fixtures::RunStoryGame(); }
   // The first record from frame `from` on whose code is `code`.
   const Record* First(int32_t code, uint64_t from, uint64_t to = ~0ull) const {
     for (const Record& r : seen.records)
