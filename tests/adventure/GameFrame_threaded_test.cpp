@@ -12,6 +12,7 @@
 
 #include "adventure/AllBuilders.h"
 #include "adventure/CCharacterAnim.h"
+#include "adventure/CGame.h"
 #include "adventure/CGameEngine.h"
 #include "adventure/CInventoryControl.h"
 #include "adventure/CMapControl.h"
@@ -50,6 +51,7 @@ struct Record {
   SceneId scene;
   SceneMessage message;
   size_t stripItems;
+  int32_t stripFirst;
   int32_t scrollX, clipperX;
   std::vector<ItemId> held;
 };
@@ -60,6 +62,10 @@ struct Seen {
   std::map<uint64_t, std::vector<uint16_t>> frames;
 };
 Seen* g_seen = nullptr;
+// The restore test: eight items held, and a savegame restored while the
+// options client starts.
+bool g_restore = false;
+constexpr ItemId kMoreItems[] = {0xA2401, 0xA2501, 0xA2701, 0xA2801, 0xA2A01, 0xA2C01};
 plat::HeadlessBackend* g_backend = nullptr;
 
 uint64_t Frame() { return g_backend->Frames(); }
@@ -88,6 +94,13 @@ class TestScene : public CScene {
     state->DeclareItem(kCheatItem, 0x42B01);
     e->GiveItem(kItem1);
     e->GiveItem(kItem2);
+    if (g_restore) {
+      const DataId pictures[] = {0x42405, 0x42501, 0x42701, 0x42801, 0x42A01, 0x42C01};
+      for (int i = 0; i < 6; ++i) {
+        state->DeclareItem(kMoreItems[i], pictures[i]);
+        e->GiveItem(kMoreItems[i]);
+      }
+    }
     e->ShowInventory(1);
     e->hero->SetPosition(1000, 590);
     e->frame->SetGameProgress(GAME_PROGRESS_RUNNING);
@@ -101,7 +114,7 @@ class TestScene : public CScene {
     {
       std::lock_guard<std::mutex> g(g_seen->mutex);
       g_seen->records.push_back(Record{Frame(), id, m, e->inventory ? e->inventory->GetItems().size() : 0,
-                                       e->scrollX, e->frame->clipper->scrollX, e->frame->stateMachine->GetHeldList()});
+                                       e->inventory ? e->inventory->GetFirst() : -1, e->scrollX, e->frame->clipper->scrollX, e->frame->stateMachine->GetHeldList()});
     }
     if (m.code == EVENT_ITEM_DROPPED && m.objectId == static_cast<int32_t>(kItem1)) e->TakeItem(kItem1, 0);
     if (m.code == EVENT_RIGHT_CLICK_WALKABLE) {
@@ -119,6 +132,19 @@ class TestScene : public CScene {
 
 class TestOptionsClient : public CMDClient, public ISavegameSlots {
  public:
+  // The game client starts this client after the engine (and the first
+  // scene): a savegame read then is restored when the game client is shown.
+  int32_t OnInit() override {
+    if (g_restore && !IsInitialized()) {
+      CStateMachine* state = static_cast<CHarfellFrame*>(frame)->stateMachine;
+      CGame game;
+      game.SetCurrentScene(SCENE_MAP);
+      game.SetInterfaceWord(6);
+      game.HeldList() = state->GetHeldList();
+      state->SaveRestore(&game, 0);
+    }
+    return CMDClient::OnInit();
+  }
   int SaveToSlot() override {
     Note("autosave");
     return 1;
@@ -240,6 +266,7 @@ class GameFrameRun : public ::testing::Test {
     ClearSceneFactories();
     g_seen = nullptr;
     g_backend = nullptr;
+    g_restore = false;
   }
   int RunGame() { return fixtures::RunStoryGame(); }
   // The first record from frame `from` on whose code is `code`.
@@ -370,6 +397,24 @@ TEST_F(GameFrameRun, CapturedFramesShowTheHeadsUpControlsTheStripAndTheCursor) {
   EXPECT_NE(at(329, 401, 301), background);
   EXPECT_EQ(at(372, 401, 301), background);
   EXPECT_NE(at(372, 41, 541), at(329, 41, 541));
+}
+
+TEST_F(GameFrameRun, ARestoredGameGoesToItsSceneWithTheStripWhereItWas) {
+  g_restore = true;
+  run.backend.SetScript({});
+  run.backend.SetFrameLimit(20);
+  ASSERT_EQ(RunGame(), 0);
+  ASSERT_FALSE(seen.records.empty());
+  // The first tick still reaches the scene the engine started, then the
+  // savegame's scene takes over in the same tick.
+  EXPECT_EQ(seen.records.front().scene, SCENE_INTRO);
+  size_t atStart = 0;
+  ASSERT_TRUE(Has("start " + std::to_string(SCENE_MAP), nullptr, &atStart));
+  EXPECT_EQ(atStart, 1u);
+  const Record& last = seen.records.back();
+  EXPECT_EQ(last.scene, SCENE_MAP);
+  EXPECT_EQ(last.stripItems, 8u);
+  EXPECT_EQ(last.stripFirst, 6);  // the saved interface word is the first item shown
 }
 
 }  // namespace
