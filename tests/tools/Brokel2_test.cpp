@@ -1,12 +1,14 @@
 // The game program itself, started headless on the placeholder data that
-// make_placeholder_data writes: while no client is built it runs every phase
-// up to the clients and ends there.
+// make_placeholder_data writes: the whole start-up, the main loop for a
+// number of frames and the shutdown.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "engine/CFrameDesc.h"
@@ -48,21 +50,32 @@ class Brokel2Program : public ::testing::Test {
     if (WIFEXITED(status)) r.code = static_cast<int8_t>(WEXITSTATUS(status));
     return r;
   }
-  ProgramRun Game() {
+  ProgramRun Game(const std::string& more = "") {
     const std::string r = root_.string();
     return Shell("BROKEL_BACKEND=headless BROKEL_AUDIO=none BROKEL_HOME='" + r + "/Bin' BROKEL_CONFIG='" + r +
-                 "/config' BROKEL_RUNTIME_DIR='" + r + "/run' '" + (bin_ / "Brokel2").string() + "'");
+                 "/config' BROKEL_RUNTIME_DIR='" + r + "/run' " + more + " '" + (bin_ / "Brokel2").string() + "'");
   }
   fs::path bin_, root_;
 };
 
-TEST_F(Brokel2Program, EndsAtTheClientsPhaseOnThePlaceholderDataAndAtTheDataPhaseWithoutIt) {
+TEST_F(Brokel2Program, RunsItsFramesOnThePlaceholderDataAndEndsAtTheDataPhaseWithoutIt) {
   EXPECT_EQ(Game().code, -2) << "no K60.LOC yet";
   ProgramRun made = Shell("'" + (bin_ / "make_placeholder_data").string() + "' '" + (root_ / "Resources").string() + "'");
   ASSERT_EQ(made.code, 0) << made.out;
-  ProgramRun game = Game();
-  EXPECT_EQ(game.code, -4) << game.out;
-  EXPECT_NE(game.out.find("\"Options\""), std::string::npos) << game.out;
+  const fs::path frames = root_ / "frames";
+  fs::create_directories(frames);
+  ProgramRun game = Game("BROKEL_FRAMES=300 BROKEL_CAPTURE='" + frames.string() + "'");
+  EXPECT_EQ(game.code, 0) << game.out;
+  EXPECT_TRUE(fs::exists(frames / "frame-000001.png"));
+  EXPECT_TRUE(fs::exists(frames / "frame-000299.png"));
+  // The settings written at the exit: all twelve values.
+  std::ifstream in(root_ / "config" / "Wendmarch" / "Feldharrow.conf");
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);)
+    if (auto eq = line.find('='); eq != std::string::npos) names.insert(line.substr(0, eq));
+  EXPECT_EQ(names, (std::set<std::string>{"Shadows", "SpeechText", "Transparency", "SoundHigh", "TextSpeed",
+                                          "MouseSpeed", "EffectVolume", "MusicVolume", "SpeechVolume", "ShowBonus",
+                                          "Difficulty", "FastRendering"}));
 }
 
 TEST_F(Brokel2Program, ThePlaceholderInterfaceSheetsHoldWhatTheirUsersNeed) {
