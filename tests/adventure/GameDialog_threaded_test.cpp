@@ -19,6 +19,8 @@
 #include "adventure/CWndGame.h"
 #include "adventure/GameEventCode.h"
 #include "adventure/SceneFactories.h"
+#include "engine/CAnimation.h"
+#include "engine/CContainer.h"
 #include "engine/CFont.h"
 #include "engine/CHarfellFrame.h"
 #include "engine/CMDClient.h"
@@ -40,6 +42,7 @@ namespace {
 constexpr DataId kBackground = 0x20301;
 constexpr DataId kSpriteSheet = 0x40301;
 constexpr ObjectId kSprite = 0x10301;
+constexpr ObjectId kCharacter = 0x100401, kIdle = 0x20400, kTalk = 0x20401, kQuiet = 0x20402;
 constexpr int kEscapeAfterFrames = 10;
 
 // What the main control showed when a frame's scene hook ran (before that
@@ -52,6 +55,7 @@ struct Shown {
   bool voiceFinished;
   uint64_t beeps;
   int32_t lastCode;
+  int32_t talkVisible, quietVisible;
 };
 struct Seen {
   std::mutex mutex;
@@ -76,7 +80,9 @@ fixtures::K41Content TestDialogue() {
     n.commands = std::move(commands);
     c.nodes.push_back(std::move(n));
   };
-  node(40, {41, 42}, "Hello there.|How are you?", "BROKEL_L01_0040", {{2, 0}, {2, 0}});
+  // Line 0 of node 40 is the scene character's (stored command 0: its
+  // talking animation), line 1 the hero's.
+  node(40, {41, 42}, "Hello there.|How are you?", "BROKEL_L01_0040", {{0, kTalk}, {2, 0}});
   node(41, {43}, "Tell me more.", "BROKEL_L01_0041", {{2, 0}});
   node(42, {}, "Bye.", "BROKEL_L01_0042", {{2, 0}});
   node(43, {}, "Look at this!", "BROKEL_L01_0043", {{7, 0}});
@@ -96,6 +102,19 @@ class DialogScene : public CScene {
     e->AddSceneObject(kSpriteSheet, kSprite);
     if (auto* s = dynamic_cast<CSprite*>(e->FindSceneObject(kSprite))) s->SetPosition(100, 100);
     e->AddHotObject(e->FindSceneObject(kSprite));
+    // A character: idle, talking and quiet animations in one container.
+    e->AddSceneObject(0, kCharacter);
+    auto* character = dynamic_cast<CContainer*>(e->FindSceneObject(kCharacter));
+    for (ObjectId a : {kIdle, kTalk, kQuiet}) {
+      e->AddSceneObject(kSpriteSheet, a);
+      if (auto* anim = dynamic_cast<CAnimation*>(e->FindSceneObject(a))) {
+        anim->SetPosition(500, 300);
+        anim->SetVisible(a == kIdle, 0);
+        if (character) character->AddChild(anim);
+      }
+    }
+    if (character) character->SetMainMemberId(kIdle);
+    if (auto* talk = dynamic_cast<CAnimation*>(e->FindSceneObject(kTalk))) talk->SetLinkedId(kQuiet);
     e->frame->SetGameProgress(GAME_PROGRESS_RUNNING);
     said_ = 0;
     return CScene::Start();
@@ -128,8 +147,13 @@ class DialogScene : public CScene {
     CDialogControl* d = Main();
     CQelSound* sound = Engine()->frame->Sound();
     if (!d) return 1;
-    Shown s{g_backend->Frames(), d->state,   d->speechFont->GetText(), d->voiceStarted,
-            sound->IsVoiceFinished(), plat::BeepCount(), lastCode_};
+    auto visible = [this](ObjectId id) {
+      auto* sprite = dynamic_cast<CSprite*>(Engine()->FindSceneObject(id));
+      return sprite ? sprite->visible : -1;
+    };
+    Shown s{g_backend->Frames(),      d->state,          d->speechFont->GetText(), d->voiceStarted,
+            sound->IsVoiceFinished(), plat::BeepCount(), lastCode_,                visible(kTalk),
+            visible(kQuiet)};
     // Escape while the long line plays.
     if (said_ == 2 && s.text.rfind("A very long", 0) == 0 && ++longFrames_ == kEscapeAfterFrames)
       plat::InjectKey(plat::kKeyEscape, 0);
@@ -177,15 +201,17 @@ class GameDialogRun : public ::testing::Test {
     g_seen = nullptr;
     g_backend = nullptr;
   }
-  // Voices for lines 40/0, 40/1, 41/0 and 44/0 (line 43's is missing).
+  // Voices for lines 40/0 (900 ms, silent from 300 to 600 ms), 40/1, 41/0
+  // and 44/0 (line 43's is missing).
   bool WriteVoices() {
-    std::optional<std::vector<fixtures::Bytes>> tones = fixtures::ToneMp3Lengths(440, {600, 400, 500, 3000}, 22050);
-    if (!tones) return false;
+    std::optional<std::vector<fixtures::Bytes>> tones = fixtures::ToneMp3Lengths(440, {400, 500, 3000}, 22050);
+    std::optional<fixtures::Bytes> gap = fixtures::ToneMp3WithGap(440, 900, 300, 600, 22050);
+    if (!tones || !gap) return false;
     const auto speech = [](uint16_t line) { return SpeechKey::Make(1, 1, line); };
     return fixtures::WriteFile(game.Resources() + "/K46.KRF",
-                               fixtures::KrfArchive({{speech(40), {(*tones)[0], (*tones)[1]}},
-                                                     {speech(41), {(*tones)[2]}},
-                                                     {speech(44), {(*tones)[3]}}}));
+                               fixtures::KrfArchive({{speech(40), {*gap, (*tones)[0]}},
+                                                     {speech(41), {(*tones)[1]}},
+                                                     {speech(44), {(*tones)[2]}}}));
   }
   // The pointer over the sprite, then over floor (the first conversation
   // starts), then parked on the first option, clicking now and then.
@@ -243,9 +269,27 @@ TEST_F(GameDialogRun, ConversationWithTheRealControlsOnTheVirtualOutput) {
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(hello.back()->frame, done->frame + 1) << "the grace spans exactly one frame";
   const double voiceMs = static_cast<double>(done->frame - hello.front()->frame) * 1000.0 / 60.0;
-  EXPECT_GE(voiceMs, 600.0 - 17);
-  EXPECT_LE(voiceMs, 600.0 + 120);
+  EXPECT_GE(voiceMs, 900.0 - 17);
+  EXPECT_LE(voiceMs, 900.0 + 120);
   EXPECT_FALSE(Showing("How are you?").empty());
+
+  // Lip-sync: the talking animation while the voice sounds, its quiet
+  // partner in the silent stretch.
+  int sounding = 0, silent = 0, wrong = 0;
+  for (const Shown* s : hello) {
+    const double t = static_cast<double>(s->frame - hello.front()->frame) * 1000.0 / 60.0;
+    if ((t >= 120 && t <= 260) || (t >= 700 && t <= 820)) {
+      ++sounding;
+      wrong += s->talkVisible != 1 || s->quietVisible != 0;
+    }
+    if (t >= 380 && t <= 560) {
+      ++silent;
+      wrong += s->talkVisible != 0 || s->quietVisible != 1;
+    }
+  }
+  EXPECT_GT(sounding, 10);
+  EXPECT_GT(silent, 8);
+  EXPECT_EQ(wrong, 0);
 
   // The options came, the click chose the first, and its line was spoken.
   bool chose = false;
