@@ -333,6 +333,24 @@ TEST_F(ControlTest, BubblesKeepTenPixelsFromTheScreenEdges) {
   }
 }
 
+TEST_F(ControlTest, WithoutSubtitlesLinesShowNoCaptionButOptionsStillShow) {
+  control.SetSubtitles(0);
+  control.Request(8, 101, 0);
+  int spokenFrames = 0;
+  for (int i = 0; i < 1000 && control.state != DIALOG_STATE_CHOOSING; ++i) {
+    Frame();
+    if (control.state == DIALOG_STATE_SPEAKING) ++spokenFrames;
+  }
+  ASSERT_EQ(control.state, DIALOG_STATE_CHOOSING);
+  EXPECT_GT(spokenFrames, 100);
+  // The subtitle was never placed; the options are.
+  EXPECT_EQ(control.speechFont->x, 0);
+  EXPECT_EQ(control.speechFont->y, 0);
+  Frame();
+  EXPECT_EQ(control.choiceFonts[0]->x, 10);
+  EXPECT_EQ(control.choiceFonts[0]->y, 420);
+}
+
 TEST_F(ControlTest, CaptionRequestStaysWithoutMakingTheControlBusy) {
   control.SetSubtitles(0);
   control.Request(12, 15, 0);
