@@ -595,8 +595,9 @@ int32_t CWndOptions::Render(int32_t withCursor) {
   if (!display) return 0;
   if (background) display->DrawBackground(background->id, 0);
   if (CSprite* t = Slots() ? Slots()->ThumbnailSprite() : nullptr; t && t->visible && t->bitmap) {
-    POINT at{t->x, t->y};
-    display->DrawBitmapAt(SavegameSlots::kThumbnailId, nullptr, &at, 0, 0, 0);
+    const POINT at{t->x, t->y};
+    const RECT whole{0, 0, static_cast<int32_t>(t->bitmap->width), static_cast<int32_t>(t->bitmap->height)};
+    display->DrawBitmapAt(SavegameSlots::kThumbnailId, &whole, &at, 0, 0, 0);
   }
   DrawNames(selectedSlot - firstLine);
   if (gui) gui->DrawScreenList(display, harfell->Sound());
@@ -808,6 +809,8 @@ int32_t CWndOptions::OnActivate(bool shownFlag) {
   if (!shownFlag) return 1;
   if (harfell && harfell->Display()) harfell->Display()->AddDirtyRect(nullptr);
   if (harfell && harfell->input) harfell->input->SetMousePosition(400, 300);
+  // The game client hides its cursor when it asks for the page.
+  if (harfell && harfell->cursor) harfell->cursor->SetVisible(1, 0);
   return 1;
 }
 
