@@ -1,6 +1,6 @@
 // The options page in the running game on the placeholder data: reached
-// with command 40005, its switches and the text speed slider changed by the
-// pointer, a savegame named by typing into the save panel, the page left
+// with command 40005, its four switches, both sliders and a volume step
+// changed by the pointer, a savegame named by typing into the save panel, the page left
 // with Escape, and the settings written at the exit.
 #include <gtest/gtest.h>
 
@@ -55,10 +55,15 @@ class PageScene : public CScene {
 };
 
 // The pointer starts at (400, 300) when the page is shown (the first motion
-// only flushes the mouse) and goes to the shadows switch (327, 207), the
-// speech text switch (327, 263), the text speed knob (477, 306) and along
-// its track past its right end, the save button right of the back button
-// (46 + 90 + 5, 409) and the panel's first line (82, 106).
+// only flushes the mouse) and goes to the shadows, speech text, transparency
+// and sound quality switches (327, 207 / 263 / 234 / 180; the sound quality
+// question is answered with Enter, keeping the change), along the text speed
+// knob's track (knob at 477, 306) past its right end, to the effect volume's
+// step up (342, 435), the save button right of the back button (46 + 90 + 5,
+// 409), the panel's first line (82, 106) where a name is typed, and at last
+// (the busy cursor of the write flushed the mouse) along the mouse speed
+// knob's track (477, 348) past its left end. Each box's closing animation
+// holds the page's input for a while.
 const char* kScript = R"(
 25 move 0 1
 30 move -65 -85
@@ -67,25 +72,40 @@ const char* kScript = R"(
 45 move 0 56
 49 down left
 50 up left
-60 move 148 45
-64 down left
-66 move 57 0
-70 up left
-80 move -360 104
-84 down left
-85 up left
-110 move -80 -308
-114 down left
-115 up left
-125 key h
-126 key i
-127 key space
-128 key 1 shift
-129 key backspace
-130 key 7
-140 key enter
-170 key escape
-200 close
+52 move 0 -29
+54 down left
+55 up left
+57 move 0 -54
+59 down left
+60 up left
+110 key enter
+150 move 148 128
+154 down left
+156 move 57 0
+160 up left
+162 move -190 128
+166 down left
+167 up left
+170 move -170 -24
+174 down left
+175 up left
+200 move -80 -308
+204 down left
+205 up left
+215 key h
+216 key i
+217 key space
+218 key 1 shift
+219 key backspace
+220 key 7
+230 key enter
+260 move 0 1
+265 move 383 244
+269 down left
+271 move -100 0
+275 up left
+285 key escape
+310 close
 )";
 
 class OptionsPage : public ::testing::Test {
@@ -106,7 +126,7 @@ class OptionsPage : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(plat::HeadlessBackend::ParseScript(kScript, &events, &error)) << error;
     run.backend.SetScript(events);
-    run.backend.SetFrameLimit(400);
+    run.backend.SetFrameLimit(550);
   }
   void TearDown() override {
     ClearClientFactories();
@@ -126,12 +146,16 @@ class OptionsPage : public ::testing::Test {
   fixtures::GameFolder game{::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
-TEST_F(OptionsPage, SwitchesAndSliderAreWrittenAtExitAndThePanelSavesATypedName) {
+TEST_F(OptionsPage, EverySettingChangedOnThePageIsWrittenAtExitAndThePanelSavesATypedName) {
   ASSERT_EQ(fixtures::RunStoryGame(), 0);
   const auto settings = Settings();
   EXPECT_EQ(settings.at("Shadows"), "0") << "switched off";
   EXPECT_EQ(settings.at("SpeechText"), "1") << "switched on";
+  EXPECT_EQ(settings.at("Transparency"), "0") << "switched off";
+  EXPECT_EQ(settings.at("SoundHigh"), "0") << "switched off, kept with Enter";
   EXPECT_EQ(settings.at("TextSpeed"), "9") << "knob dragged to the far right";
+  EXPECT_EQ(settings.at("MouseSpeed"), "0") << "knob dragged to the far left";
+  EXPECT_EQ(settings.at("EffectVolume"), "96") << "one step up from 80";
 
   auto file = plat::OpenRead((game.root / "SaveGame" / "Savegame00.gam").string());
   ASSERT_TRUE(file) << "the panel wrote slot 0";
