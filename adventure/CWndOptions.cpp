@@ -402,8 +402,8 @@ int32_t CWndOptions::Layout() {
   const int32_t progress = harfell ? harfell->GetGameProgress() : 0;
   const int32_t saveAndBack = progress == GAME_PROGRESS_RUNNING ? BUTTON_STATE_NORMAL : BUTTON_STATE_DISABLED;
   if (saveButton) saveButton->SetState(saveAndBack);
-  if (backButton && progress != GAME_PROGRESS_NONE && progress != 0) backButton->SetState(saveAndBack);
-  if (backButton && progress == GAME_PROGRESS_RUNNING) backButton->SetState(BUTTON_STATE_NORMAL);
+  // Without a game (0) the back button keeps its state: it leaves to the film.
+  if (backButton && progress != GAME_PROGRESS_NONE) backButton->SetState(saveAndBack);
   if (progress == GAME_PROGRESS_FINISHED && harfell) harfell->SetShowBonus(1);
   if (bonus) {
     if (harfell && harfell->GetShowBonus() == 1 && progress != GAME_PROGRESS_RUNNING) {
@@ -533,7 +533,6 @@ int32_t CWndOptions::HandleInput() {
       SetButtonsInput(1);
       if (harfell && harfell->GetGameProgress() < GAME_PROGRESS_RUNNING) StopFilm();
       CMDClient::OnClose();
-      if (frame) frame->Quit();
       return 0;
     }
     if (r == 2) {
