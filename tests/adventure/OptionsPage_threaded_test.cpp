@@ -27,6 +27,8 @@
 #include "platform/File.h"
 #include "tests/fixtures/GameFolder.h"
 #include "tests/fixtures/HeadlessRun.h"
+#include "tests/fixtures/SavegameWriter.h"
+#include "tests/fixtures/DataFiles.h"
 #include "tests/fixtures/StoryGame.h"
 
 namespace fs = std::filesystem;
@@ -122,9 +124,12 @@ class OptionsPage : public ::testing::Test {
     CWndOptions::Register();
     CWndGame::Register();
     CWndCutscene::Register();
+    Script(kScript);
+  }
+  void Script(const char* text) {
     std::vector<plat::ScriptEvent> events;
     std::string error;
-    ASSERT_TRUE(plat::HeadlessBackend::ParseScript(kScript, &events, &error)) << error;
+    ASSERT_TRUE(plat::HeadlessBackend::ParseScript(text, &events, &error)) << error;
     run.backend.SetScript(events);
     run.backend.SetFrameLimit(550);
   }
@@ -163,6 +168,47 @@ TEST_F(OptionsPage, EverySettingChangedOnThePageIsWrittenAtExitAndThePanelSavesA
   ASSERT_TRUE(saved && saved->Unpack());
   // Shift+1 has no key of its own; Backspace took the blank back.
   EXPECT_EQ(saved->GetName(), "hi7");
+}
+
+// Saving over slot 0 asks first: Escape answers no and closes the panel;
+// then the quit button's question answered with Enter ends the game.
+const char* kReplaceAndQuit = R"(
+25 move 0 1
+30 move -220 120
+34 down left
+35 up left
+60 move -80 -308
+64 down left
+65 up left
+70 key x
+75 key enter
+110 key escape
+140 move 300 308
+144 down left
+145 up left
+175 key enter
+)";
+
+TEST_F(OptionsPage, ReplacingASavegameIsAskedFirstAndTheQuitQuestionEndsTheGame) {
+  const fs::path slot0 = game.root / "SaveGame" / "Savegame00.gam";
+  fixtures::Savegame old = fixtures::MinimalSavegame();
+  old.Name("Old");
+  ASSERT_TRUE(fixtures::WriteFile(slot0.string(), fixtures::SavegameFile(old)));
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(plat::ReadWholeFile(slot0.string(), before));
+  Script(kReplaceAndQuit);
+  // The middle of the screen while the question should be up.
+  static uint16_t asked = 0;
+  plat::SetFrameSink([](const uint16_t* px, int, int, int pitch, bool, uint64_t) {
+    if (g_backend->Frames() == 105) asked = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(px) + 300 * pitch)[400];
+  });
+  ASSERT_EQ(fixtures::RunStoryGame(), 0);
+  plat::SetFrameSink(nullptr);
+  EXPECT_GT((asked >> 11) << 3, 150) << "the replace question's light box covers the page's dark blue";
+  EXPECT_LT(run.backend.Frames(), 300u) << "the quit question ended the game";
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(plat::ReadWholeFile(slot0.string(), after));
+  EXPECT_EQ(after, before) << "the answer no keeps the old savegame";
 }
 
 TEST(OptionsPageScales, KnobPositionsAndVolumeFramesRoundHalvesAwayFromZero) {
