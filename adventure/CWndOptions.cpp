@@ -841,28 +841,18 @@ int32_t CWndOptions::PlayBonus() {
 
 // --- the load and save panel -----------------------------------------------------------
 
-int32_t CWndOptions::SelectLoadMode() {
-  if (loadMode) return 1;
-  loadMode = 1;
-  saveMode = 0;
-  if (loadTitle) loadTitle->SetVisible(1, 0);
-  if (saveTitle) saveTitle->SetVisible(0, 0);
-  selectedSlot = -1;
-  pointedLine = -1;
-  if (CMessageBox* panel = Box(kPanelBox)) {
-    if (panel->GetFirstButton()) panel->GetFirstButton()->SetState(BUTTON_STATE_DISABLED);
-    panel->Show(1);
-  }
-  SetButtonsInput(0);
-  return 1;
-}
+int32_t CWndOptions::SelectLoadMode() { return SelectPanelMode(0); }
 
-int32_t CWndOptions::SelectSaveMode() {
-  if (saveMode) return 1;
-  saveMode = 1;
-  loadMode = 0;
-  if (saveTitle) saveTitle->SetVisible(1, 0);
-  if (loadTitle) loadTitle->SetVisible(0, 0);
+int32_t CWndOptions::SelectSaveMode() { return SelectPanelMode(1); }
+
+// Both panel modes open the same list with nothing chosen; only the title
+// and the mode flags differ.
+int32_t CWndOptions::SelectPanelMode(int32_t save) {
+  if (save ? saveMode : loadMode) return 1;
+  saveMode = save ? 1 : 0;
+  loadMode = save ? 0 : 1;
+  if (saveTitle) saveTitle->SetVisible(saveMode, 0);
+  if (loadTitle) loadTitle->SetVisible(loadMode, 0);
   selectedSlot = -1;
   pointedLine = -1;
   if (CMessageBox* panel = Box(kPanelBox)) {

@@ -111,6 +111,7 @@ class CWndOptions : public CMDClient, public ISavegameSlots, public ISavegameGam
   // The panel.
   int32_t SelectLoadMode();
   int32_t SelectSaveMode();
+  int32_t SelectPanelMode(int32_t save);
   int32_t ScrollUp();
   int32_t ScrollDown();
   int32_t SelectSlot();
