@@ -1,6 +1,14 @@
 #include "scenes/GameScenes.h"
 
 #include "adventure/SceneFactories.h"
+#include "scenes/CGameScene.h"
+#include "scenes/CIntro.h"
+#include "scenes/CMap.h"
+#include "scenes/COutro.h"
 
-// No scene is built yet: each scene adds its factory here under its id.
-void RegisterGameScenes() {}
+void RegisterGameScenes() {
+  RegisterSceneFactory(SCENE_INTRO, [] { return static_cast<CScene*>(new CIntro); });
+  RegisterSceneFactory(SCENE_OUTRO, [] { return static_cast<CScene*>(new COutro); });
+  RegisterSceneFactory(SCENE_MAP, [] { return static_cast<CScene*>(new CMap); });
+  AddSceneStateReset(&CMap::ResetState);
+}
