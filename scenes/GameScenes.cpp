@@ -2,10 +2,16 @@
 
 #include "adventure/SceneFactories.h"
 #include "scenes/CGameScene.h"
+#include "scenes/CIntro.h"
+#include "scenes/CMap.h"
+#include "scenes/COutro.h"
 #include "scenes/CTirrick.h"
 
-// Each scene adds its factory here under its id, and its state's reset.
 void RegisterGameScenes() {
-  RegisterSceneFactory(SCENE_TIRRICK, [] { return new CTirrick; });
+  RegisterSceneFactory(SCENE_INTRO, [] { return static_cast<CScene*>(new CIntro); });
+  RegisterSceneFactory(SCENE_OUTRO, [] { return static_cast<CScene*>(new COutro); });
+  RegisterSceneFactory(SCENE_MAP, [] { return static_cast<CScene*>(new CMap); });
+  AddSceneStateReset(&CMap::ResetState);
+  RegisterSceneFactory(SCENE_TIRRICK, [] { return static_cast<CScene*>(new CTirrick); });
   AddSceneStateReset(&ResetTirrickState);
 }
