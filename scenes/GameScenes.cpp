@@ -4,21 +4,23 @@
 #include "scenes/CBrickByBrick.h"
 #include "scenes/CDartThrowing.h"
 #include "scenes/CGameScene.h"
+#include "scenes/CIntro.h"
 #include "scenes/CLockout.h"
+#include "scenes/CMap.h"
+#include "scenes/COutro.h"
+#include "scenes/CTirrick.h"
 
-namespace {
-
-template <class Scene>
-void Register(SceneId id) {
-  RegisterSceneFactory(id, [] { return static_cast<CScene*>(new Scene); });
-  AddSceneStateReset(&Scene::ResetState);
-}
-
-}  // namespace
-
-// Each built scene's factory under its id, with the reset of its state.
 void RegisterGameScenes() {
-  Register<CDartThrowing>(SCENE_DART_THROWING);
-  Register<CLockout>(SCENE_LOCKOUT);
-  Register<CBrickByBrick>(SCENE_BRICK_BY_BRICK);
+  RegisterSceneFactory(SCENE_INTRO, [] { return static_cast<CScene*>(new CIntro); });
+  RegisterSceneFactory(SCENE_OUTRO, [] { return static_cast<CScene*>(new COutro); });
+  RegisterSceneFactory(SCENE_MAP, [] { return static_cast<CScene*>(new CMap); });
+  AddSceneStateReset(&CMap::ResetState);
+  RegisterSceneFactory(SCENE_TIRRICK, [] { return static_cast<CScene*>(new CTirrick); });
+  AddSceneStateReset(&ResetTirrickState);
+  RegisterSceneFactory(SCENE_DART_THROWING, [] { return static_cast<CScene*>(new CDartThrowing); });
+  AddSceneStateReset(&CDartThrowing::ResetState);
+  RegisterSceneFactory(SCENE_LOCKOUT, [] { return static_cast<CScene*>(new CLockout); });
+  AddSceneStateReset(&CLockout::ResetState);
+  RegisterSceneFactory(SCENE_BRICK_BY_BRICK, [] { return static_cast<CScene*>(new CBrickByBrick); });
+  AddSceneStateReset(&CBrickByBrick::ResetState);
 }
