@@ -20,6 +20,7 @@
 #include "adventure/CScriptManager.h"
 #include "adventure/GameClients.h"
 #include "adventure/GameEventCode.h"
+#include "adventure/IDialogControl.h"
 #include "adventure/SceneFactories.h"
 #include "engine/CAnimation.h"
 #include "engine/CCursor.h"
@@ -132,7 +133,7 @@ struct Step {
   std::string name;
   std::function<void(CGameScene&, const SceneMessage&)> act;
   std::function<bool(CGameScene&, const SceneMessage&)> done;
-  int budget = 240;  // map messages
+  int budget = 600;  // map messages
 };
 std::deque<Step> g_steps;
 bool g_acted = false;
@@ -185,19 +186,23 @@ Step Idle(const std::string& name, int messages) {
   return {name, nullptr, [left](CGameScene&, const SceneMessage&) { return --*left <= 0; }};
 }
 // Chooses option n of the main control where it drew it.
-[[maybe_unused]] Step Choose(const std::string& name, int n) {
-  auto clicked = std::make_shared<bool>(false);
-  return {name, nullptr, [n, clicked](CGameScene& s, const SceneMessage& m) {
+Step Choose(const std::string& name, int n) {
+  // 0 pointing, 1 button down, 2 released.
+  auto phase = std::make_shared<int>(0);
+  return {name, nullptr, [n, phase](CGameScene& s, const SceneMessage& m) {
             auto* d = dynamic_cast<CDialogControl*>(s.Engine()->mainDialog);
-            if (!d || d->state != DIALOG_STATE_CHOOSING) return *clicked;
+            if (!d || d->state != DIALOG_STATE_CHOOSING) return *phase == 2;
             CFont* f = d->choiceFonts[static_cast<size_t>(n)].get();
             const int32_t x = f->x + 4, y = f->y + 4;
-            if (m.worldX != x || m.worldY != y) {
+            if (*phase == 0 && (m.worldX != x || m.worldY != y)) {
               s.PutPointerAt(x, y);
-              return false;
+            } else if (*phase == 0) {
+              plat::InjectButton(plat::MouseButton::Left, true, x, y);
+              *phase = 1;
+            } else if (*phase == 1) {
+              plat::InjectButton(plat::MouseButton::Left, false, x, y);
+              *phase = 2;
             }
-            Click(plat::MouseButton::Left, x, y);
-            *clicked = true;
             return false;
           }};
 }
@@ -319,6 +324,8 @@ class MapRun : public ::testing::Test {
     fixtures::GameFolder game(::testing::UnitTest::GetInstance()->current_test_info()->name());
     if (!game.error.empty()) return -100;
     ::setenv("BROKEL_AUDIO", "none", 1);
+    // Lines without a sound device last the text speed's time: the shortest.
+    if (!game.WriteSettings(fixtures::SettingsText({{"TextSpeed", "0"}}))) return -103;
     if (!fixtures::WriteFile(game.Resources() + "/K01.KRF", MapArchive())) return -101;
     if (!fixtures::WriteFile(game.Resources() + "/K41.KRF", fixtures::K41Archive(MapDialogue()))) return -102;
     fixtures::HeadlessRun run;
@@ -455,6 +462,60 @@ TEST_F(MapRun, EveryPlaceLightsLeadsToItsSceneAndLosesItsMarker) {
   }
   EXPECT_GT(active, 0);
   EXPECT_GT(normal, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until the main control is idle with the screen shown.
+Step LineOverAndShown(const std::string& name) {
+  return {name, nullptr, [](CGameScene& s, const SceneMessage&) {
+            IDialogControl* d = s.MainDialog();
+            return (!d || !d->IsBusy()) && s.Display()->GetScreenState() == 0 &&
+                   s.Display()->GetTransitionMode() == 0;
+          }};
+}
+Step WaitVisit(const std::string& name, int visit) {
+  return {name, nullptr, [visit](CGameScene&, const SceneMessage&) { return g_rec->visits >= visit; }};
+}
+
+// Entered at stage 1 after the wall was built: the new picture in place 5's
+// place and order, stage 3, the fade-in and line 581. Option 690 reloads the
+// map, which comes back faded in at stage 3; option 706 ends at stage 0.
+TEST_F(MapRun, StageOneSaysTheLineWhoseOptionsReloadTheMapOrEndTheStage) {
+  const struct {
+    int option;
+    int32_t stage;
+    int visits;
+  } cases[] = {{0, 3, 2}, {1, 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("option " + std::to_string(c.option));
+    auto steps = [&c] {
+      std::deque<Step> s;
+      s.push_back(Idle("settle", 3));
+      s.push_back(Choose("choose an option of line 581", c.option));
+      if (c.visits == 2) s.push_back(WaitVisit("the map again", 2));
+      s.push_back(LineOverAndShown("line over, screen shown"));
+      s.push_back(Idle("after", 20));
+      s.push_back(Close());
+      return s;
+    };
+    Record rec;
+    rec.reloadVisit = 2;
+    RunTwice(MapSetup{1, 1}, steps, rec, 2500);
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.stageAtFirstMessage, 3);
+    EXPECT_TRUE(rec.lineSaid);
+    EXPECT_EQ(rec.visits, c.visits);
+    EXPECT_EQ(rec.messages.back().stage, c.stage);
+    EXPECT_EQ(rec.wallWidth, Places()[kWallPlace].region.x + Places()[kWallPlace].width -
+                                 Places()[kWallPlace].picture.x + kWallExtraWidth);
+    EXPECT_EQ(rec.wallOrder, PictureOrder(kWallPlace));
+    if (c.visits == 2) {
+      EXPECT_TRUE(rec.mapShownAfterReload) << "the reloaded map is faded in";
+    }
+  }
 }
 
 }  // namespace
