@@ -5,10 +5,13 @@
 #include "scenes/CIntro.h"
 #include "scenes/CMap.h"
 #include "scenes/COutro.h"
+#include "scenes/CTirrick.h"
 
 void RegisterGameScenes() {
   RegisterSceneFactory(SCENE_INTRO, [] { return static_cast<CScene*>(new CIntro); });
   RegisterSceneFactory(SCENE_OUTRO, [] { return static_cast<CScene*>(new COutro); });
   RegisterSceneFactory(SCENE_MAP, [] { return static_cast<CScene*>(new CMap); });
   AddSceneStateReset(&CMap::ResetState);
+  RegisterSceneFactory(SCENE_TIRRICK, [] { return static_cast<CScene*>(new CTirrick); });
+  AddSceneStateReset(&ResetTirrickState);
 }
