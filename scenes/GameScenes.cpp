@@ -1,6 +1,10 @@
 #include "scenes/GameScenes.h"
 
 #include "adventure/SceneFactories.h"
+#include "scenes/CGameScene.h"
+#include "scenes/COptionsScreen.h"
 
-// No scene is built yet: each scene adds its factory here under its id.
-void RegisterGameScenes() {}
+void RegisterGameScenes() {
+  RegisterSceneFactory(SCENE_MAIN_MENU, [] { return static_cast<CScene*>(new COptionsScreen); });
+  AddSceneStateReset(&COptionsScreen::ResetState);
+}
