@@ -7,14 +7,17 @@
 #include "scenes/CIntro.h"
 #include "scenes/CLockout.h"
 #include "scenes/CMap.h"
+#include "scenes/COptionsScreen.h"
 #include "scenes/COutro.h"
 #include "scenes/CTirrick.h"
 
 void RegisterGameScenes() {
   RegisterSceneFactory(SCENE_INTRO, [] { return static_cast<CScene*>(new CIntro); });
   RegisterSceneFactory(SCENE_OUTRO, [] { return static_cast<CScene*>(new COutro); });
+  RegisterSceneFactory(SCENE_MAIN_MENU, [] { return static_cast<CScene*>(new COptionsScreen); });
   RegisterSceneFactory(SCENE_MAP, [] { return static_cast<CScene*>(new CMap); });
   AddSceneStateReset(&CMap::ResetState);
+  AddSceneStateReset(&COptionsScreen::ResetState);
   RegisterSceneFactory(SCENE_TIRRICK, [] { return static_cast<CScene*>(new CTirrick); });
   AddSceneStateReset(&ResetTirrickState);
   RegisterSceneFactory(SCENE_DART_THROWING, [] { return static_cast<CScene*>(new CDartThrowing); });
