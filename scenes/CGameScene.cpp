@@ -197,6 +197,10 @@ void CGameScene::SetFrame(ObjectId objectId, uint32_t frame) const {
   if (auto* s = Find<CSprite>(objectId)) s->SetFrame(frame);
 }
 
+void CGameScene::StartAnimation(ObjectId animId) const {
+  if (auto* a = Find<CAnimation>(animId)) a->SetPlayState(ANIM_PLAYING);
+}
+
 int32_t CGameScene::GetFrame(ObjectId objectId) const {
   auto* s = Find<CSprite>(objectId);
   return s ? static_cast<int32_t>(s->frame) : 0;

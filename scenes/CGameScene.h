@@ -116,6 +116,8 @@ class CGameScene : public CScene {
   // Draw order; the interface manager re-sorts only when it changed.
   void SetDrawOrder(ObjectId id, uint16_t order) const;
   void SetFrame(ObjectId id, uint32_t frame) const;
+  // Plays an animation from its first frame (no wait).
+  void StartAnimation(ObjectId id) const;
   int32_t GetFrame(ObjectId id) const;
   // A region's rectangle: its position and size, with its screen rectangle
   // brought up to date.

@@ -86,7 +86,8 @@ enum class Draw : int {
 // source is not drawn then); pins of a purpose are used up in order.
 class RaceDraws {
  public:
-  explicit RaceDraws(DrawSource* source = nullptr) : source_(source) {}
+  RaceDraws() = default;
+  explicit RaceDraws(DrawSource* source) : source_(source) {}
   // "A random number modulo n" (0 for n < 1, with no draw).
   int32_t Modulo(Draw purpose, int32_t n);
   void Pin(Draw purpose, std::vector<int32_t> draws);
@@ -97,7 +98,7 @@ class RaceDraws {
 
  private:
   static size_t Index(Draw d) { return static_cast<size_t>(d); }
-  DrawSource* source_;
+  DrawSource* source_ = nullptr;
   std::array<std::deque<int32_t>, static_cast<size_t>(Draw::Count)> pins_{};
   std::array<uint32_t, static_cast<size_t>(Draw::Count)> taken_{};
 };

@@ -113,13 +113,15 @@ class MenuStandIn : public CGameScene {
   int Enter() override {
     std::lock_guard<std::mutex> g(g_rec->mutex);
     ++g_rec->menuEntries;
-    g_rec->menuAt = g_backend->Frames();
     g_rec->menuProgress = GameProgress();
     return CScene::Enter();
   }
   int OnEvent(const SceneMessage&) override {
     std::lock_guard<std::mutex> g(g_rec->mutex);
     if (g_rec->musicPlayingAtMenu < 0) {
+      // Counted at the first message, not at Enter: the switch's busy frame
+      // is presented by the cursor thread while the scene is entered.
+      g_rec->menuAt = g_backend->Frames();
       CMusic* tune = Engine()->FindMusic(kTune);
       g_rec->musicPlayingAtMenu = tune ? tune->state == SOUND_STATE_PLAYING : 0;
     }
