@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -218,6 +220,7 @@ TEST(PlaceholderScenes, AnArchiveCanBeWrittenWithoutNamedEntries) {
   const fs::path folder = TempFolder("degraded");
   fixtures::PlaceholderOptions options;
   options.leaveOut["K01"] = {0x8010A, 0x800102};
+  options.leaveOut["K44"] = {0x400002};
   std::string error;
   ASSERT_TRUE(fixtures::WritePlaceholderData(folder.string(), &error, options)) << error;
   fixtures::FolderPaths paths(folder.string());
@@ -233,6 +236,18 @@ TEST(PlaceholderScenes, AnArchiveCanBeWrittenWithoutNamedEntries) {
     }
     archive.Shutdown();
   }
+  // The film archive's directory: the other films stay, in their order.
+  std::ifstream in(folder / "K44.KRF", std::ios::binary);
+  const fixtures::Bytes k44((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(k44.size(), 4u);
+  std::vector<uint32_t> films;
+  const auto u32 = [&](size_t at) {
+    return at + 4 <= k44.size() ? uint32_t(k44[at]) | uint32_t(k44[at + 1]) << 8 | uint32_t(k44[at + 2]) << 16 |
+                                      uint32_t(k44[at + 3]) << 24
+                                : 0u;
+  };
+  for (size_t at = 4; at < 4 + u32(0) && at + 5 <= k44.size(); at += 5 + 4 * size_t{k44[at + 4]}) films.push_back(u32(at));
+  EXPECT_EQ(films, (std::vector<uint32_t>{0x400001, 0x400003, 0x400005}));
   for (const char* file : {"K38.KRF", "K39.KRF", "K40.KRF", "K41.KRF", "K42.KRF", "K43.KRF", "K44.KRF", "K45.KRF",
                            "K46.KRF", "K47.KRF", "K60.LOC"})
     EXPECT_TRUE(fs::exists(folder / file)) << file;
