@@ -149,6 +149,9 @@ TEST(Lockout, FreePlayFromTheBookToItsEnd) {
   std::vector<fixtures::SceneStep> overSteps = PlayMoves(tenth, 9, overTheCentre);
   const std::vector<fixtures::SceneStep> rest = PlayMoves(tenth, 9, Solution(tenth, false));
   const auto [rx, ry] = minigames::MiddleOf("K06", kResetButton);
+  const auto [p2x, p2y] = TileMiddle(21);
+  const Point up2 = ArrowPosition(kUp, kMainSlot, 21);
+  const auto [p3x, p3y] = TileMiddle(24);
 
   s.steps = minigames::Steps(
       minigames::FromTheBook(SCENE_LOCKOUT, 1),
@@ -180,6 +183,20 @@ TEST(Lockout, FreePlayFromTheBookToItsEnd) {
           fixtures::Click(),
           WaitPuzzle(1),
           fixtures::WaitFrames(5),
+          // A cheat word while a piece slides: the next puzzle comes and
+          // takes input at once, the old piece stays where it was.
+          fixtures::PointAt(p2x, p2y),
+          fixtures::WaitVisible(Arrow(kUp), 1, 30),
+          fixtures::ClickAt(up2.x + 14, up2.y + 14),
+          fixtures::WaitUntil("the slide runs",
+                              [&](fixtures::StepContext& c) {
+                                auto* piece = dynamic_cast<CSprite*>(c.Object(MainPiece(1)));
+                                return piece && piece->y < SpritePosition(kMainSlot, 21).y - 10;
+                              }),
+          fixtures::TypeWord("hupskarov"),
+          WaitPuzzle(2),
+          fixtures::PointAt(p3x, p3y),
+          fixtures::WaitVisible(Arrow(kLeft), 1, 10),
           fixtures::TypeWord("yarblicket"),
           WaitPuzzle(9),
       },
@@ -256,6 +273,15 @@ TEST(Lockout, FreePlayFromTheBookToItsEnd) {
   ASSERT_GT(pressed, 0);
   ASSERT_GT(again, pressed);
   EXPECT_GT(firstHide, again) << "the release elsewhere restarted nothing";
+
+  // The piece that slid when the word came stays put under the next puzzle.
+  const long third = r.Find([](const fixtures::TickRecord& t) { return Rec(t, MainPiece(2)).visible != 0; });
+  ASSERT_GT(third, again);
+  const fixtures::ObjectRecord left2 = Rec(r.ticks[static_cast<size_t>(third)], MainPiece(1));
+  EXPECT_FALSE(left2.visible);
+  for (size_t i = static_cast<size_t>(third); i < r.ticks.size() && r.ticks[i].scene == SCENE_LOCKOUT; ++i) {
+    ASSERT_EQ(Rec(r.ticks[i], MainPiece(1)).y, left2.y) << "tick " << i;
+  }
 
   // The tenth: up from 17 passes over the centre and rests on 7, unsolved.
   const Point seven = SpritePosition(kMainSlot, 7);
