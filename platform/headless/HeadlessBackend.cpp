@@ -295,6 +295,11 @@ void HeadlessBackend::PresentFrame(const uint16_t* pixels, int width, int height
     number = ++presented_;
   }
   DeliverToFrameSink(pixels, width, height, pitchBytes, is565, number);
+  // Only the game's own frames move time. A picture presented from another
+  // thread (the busy cursor's, while the game is switching scenes) comes at
+  // a moment the scheduler chose: counted, it would shift every timer the
+  // game starts meanwhile, and two runs would no longer agree.
+  if (!clock_.OnDriverThread()) return;
   clock_.AdvanceBy(kFramePeriodNs);
   CountFrame();
 }
