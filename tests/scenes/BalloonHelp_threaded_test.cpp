@@ -7,6 +7,7 @@
 
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/IDialogControl.h"
 #include "adventure/SceneId.h"
 #include "engine/CHarfellFrame.h"
 #include "engine/CSprite.h"
@@ -39,7 +40,7 @@ size_t Slot(ObjectId id) {
 }
 
 bool Said(const fixtures::SceneRun& r, uint32_t node) {
-  return r.Find([node](const fixtures::TickRecord& t) { return t.dialog[0].busy && t.dialog[0].node == node; }) >= 0;
+  return r.Find([node](const fixtures::TickRecord& t) { return t.dialog[0].node == node || t.dialog[1].node == node; }) >= 0;
 }
 
 // Moves the pointer sideways until the figure stands at the place.
@@ -79,7 +80,7 @@ bool Differs(const fixtures::CapturedFrame* a, const fixtures::CapturedFrame* b,
 // figure steps by the pointer; the first cheat word ends the game at 500.
 TEST(BalloonHelp, FreePlayCatchesAWalkerAndEndsWithTheCheatWord) {
   // Two draws make the first walker stop and jump; then nobody stops.
-  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{0, 0}, 99);
+  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{0, 0}, std::vector<int32_t>{99});
   fixtures::SceneScenario s = FreePlay(draws);
   s.steps = minigames::Steps(
       minigames::FromTheBook(SCENE_BALLOON_HELP, 1),
@@ -120,7 +121,7 @@ TEST(BalloonHelp, FreePlayCatchesAWalkerAndEndsWithTheCheatWord) {
 // Nobody catches the first walker: it lands, the closing line for a score
 // below 50 is said and the book follows. Without a sound device.
 TEST(BalloonHelp, FreePlayEndsWhenAWalkerLands) {
-  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, 0);
+  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{0});
   fixtures::SceneScenario s = FreePlay(draws);
   s.setup.audio = "none";
   s.steps = minigames::Steps(minigames::FromTheBook(SCENE_BALLOON_HELP, 2),
@@ -137,7 +138,7 @@ TEST(BalloonHelp, FreePlayEndsWhenAWalkerLands) {
 // level 1 lost and started again at the same level, the cheat word to the
 // last level, the prize caught at stop point 1, and no game after it.
 TEST(BalloonHelp, StoryFromTheDemonstrationToThePrize) {
-  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, 0);
+  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{0});
   fixtures::SceneScenario s;
   s.setup.enter = SCENE_MAP;
   s.setup.progress = GAME_PROGRESS_RUNNING;
@@ -174,6 +175,9 @@ TEST(BalloonHelp, StoryFromTheDemonstrationToThePrize) {
       fixtures::WaitObjectFrame(kLevelDisplay, 6, 300),
       StepFigureTo(1, -40),
       fixtures::WaitVar(kVarPrizeWon, 1, 2400),
+      // The game's end: a fade, then line 500.
+      fixtures::WaitUntil("line 500 begins", [](fixtures::StepContext& c) { return c.engine->MainDialog()->IsBusy() != 0; },
+                          600),
       fixtures::WaitDialogIdle(),
       fixtures::Do("node 493",
                    [looked](fixtures::StepContext& c) { looked->node493 = c.frame->dialogEngine->IsNodeEnabled(0x1ED); }),

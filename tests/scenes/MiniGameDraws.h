@@ -1,7 +1,8 @@
 #pragma once
 // Draw sources that pin a mini-game's path end to end: a few chosen draws
-// first, then one value for ever (the games draw as long as they run, so a
-// list that runs out would not do).
+// first, then a cycle of values for ever (the games draw as long as they
+// run, so a list that runs out would not do; a cycle of distinct values lets
+// a draw that must differ from the last one succeed).
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -12,12 +13,14 @@ namespace minigames {
 
 class PinnedDraws : public DrawSource {
  public:
-  PinnedDraws(std::vector<int32_t> first, int32_t then) : first_(std::move(first)), then_(then) {}
+  PinnedDraws(std::vector<int32_t> first, std::vector<int32_t> cycle)
+      : first_(std::move(first)), cycle_(std::move(cycle)) {}
   int32_t Next() override {
     std::lock_guard<std::mutex> lock(mutex_);
     ++taken_;
     if (next_ < first_.size()) return first_[next_++];
-    return then_;
+    if (cycle_.empty()) return 0;
+    return cycle_[(taken_ - 1 - first_.size()) % cycle_.size()];
   }
   // Back to the first draw (before each run of a scenario).
   void Restart() {
@@ -32,7 +35,7 @@ class PinnedDraws : public DrawSource {
  private:
   mutable std::mutex mutex_;
   std::vector<int32_t> first_;
-  int32_t then_;
+  std::vector<int32_t> cycle_;
   size_t next_ = 0;
   size_t taken_ = 0;
 };
