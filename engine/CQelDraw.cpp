@@ -7,6 +7,7 @@
 #include "engine/BlitFlags.h"
 #include "engine/CBitmap.h"
 #include "engine/CBlitter.h"
+#include "engine/CColorLUT.h"
 #include "platform/Backend.h"
 
 namespace {
@@ -177,6 +178,8 @@ int32_t CQelDraw::SetMode(int32_t width, int32_t height, int32_t bits, bool full
     if (!back_) return 0;
   }
   ReadPixelFormat();
+  // Conversions made for the previous layout are not drawn again.
+  sheets_.DropAll();
   MarkAllDirtyLocked();
   if (!CreateCaches()) return 0;
   ownClipper_.viewWidth = width_;
@@ -462,6 +465,8 @@ int32_t CQelDraw::RegisterBitmap(CBitmap* bitmap, uint32_t entryFlags) {
     entry->bitmap = bitmap;
     bitmap->keyColor = MakeColor(255, 0, 255);
     bitmap->changed = 1;
+    // A sheet registered again may have new pixels: converted anew when drawn.
+    entry->converted.reset();
     if (bitmap->bits != 8) {
       if (entry->surface) {
         ++entry->refCount;
@@ -600,6 +605,64 @@ int32_t CQelDraw::CopyWithRestore(Surface16& dst, const RECT& dstRect, Surface16
   return r == Surface16::kOk ? 1 : 0;
 }
 
+bool CQelDraw::DrawConverted(BitmapEntry& entry, const RECT& source, const RECT& target, Surface16* destination,
+                             bool translucent, bool running, int32_t level, uint32_t flags, int32_t* result) {
+  if (flags & (DRAW_SILHOUETTE | DRAW_DARKEN | DRAW_BRIGHTEN)) return false;
+  if ((flags & DRAW_MASK_BITS) && blitter_->maskPixels) return false;
+  if (source.Width() != target.Width() || source.Height() != target.Height()) return false;
+  CBitmap* bitmap = entry.bitmap;
+  const CColorLUT* lut = bitmap->colorTable;
+  const bool is565 = pixelFormat_ == PIXEL_FORMAT_565;
+  const uint16_t* table = is565 ? lut->table565 : lut->table555;
+  if ((is565 ? lut->count565 : lut->count555) < 256) return false;
+  const uint16_t key = blitter_->keyColor;
+  const CSheetCache::Picture* picture = sheets_.Get(entry.converted, *bitmap, table, key, bitmap->colorKeyed != 0);
+  if (!picture) return false;
+
+  // The same refusals as the per-pixel conversion.
+  const bool sourceInside = source.left >= 0 && source.top >= 0 && !source.IsEmpty() &&
+                            source.right <= static_cast<int64_t>(bitmap->width) &&
+                            source.bottom <= static_cast<int64_t>(bitmap->height);
+  auto fits = [&](int32_t w, int32_t h) {
+    return target.left >= 0 && target.top >= 0 && target.right <= w && target.bottom <= h;
+  };
+  const bool mirror = flags & DRAW_MIRROR, flip = flags & DRAW_FLIP_V;
+  if (translucent) {
+    // The blend cache stays the draw's work surface: locked (and restored when
+    // lost) as before, though the pixels come from the kept conversion.
+    if (!blendCache_->Lock()) {
+      *result = 0;
+      return true;
+    }
+    const bool ok = sourceInside && source.Width() <= blendCache_->width && source.Height() <= blendCache_->height;
+    if (ok && (running || level != 100)) {
+      uint16_t* px = nullptr;
+      int32_t pitch = 0;
+      if (LockRestoring(destination, &px, &pitch) == Surface16::kOk &&
+          fits(destination->Width(), destination->Height())) {
+        uint16_t* at = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(px) + int64_t{target.top} * pitch) +
+                       target.left;
+        CSheetCache::Blend(*picture, source, at, pitch, mirror, flip, level, is565);
+      }
+    }
+    blendCache_->Unlock();
+    *result = ok ? 1 : 0;
+    return true;
+  }
+  uint16_t* px = nullptr;
+  int32_t pitch = 0;
+  if (LockRestoring(destination, &px, &pitch) != Surface16::kOk || !sourceInside ||
+      !fits(destination->Width(), destination->Height())) {
+    *result = 0;
+    return true;
+  }
+  uint16_t* at =
+      reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(px) + int64_t{target.top} * pitch) + target.left;
+  CSheetCache::Draw(*picture, source, at, pitch, mirror, flip);
+  *result = 1;
+  return true;
+}
+
 int32_t CQelDraw::CentralBlit(BitmapEntry& entry, RECT source, RECT target, bool recordDirty, int32_t level,
                               uint32_t flags) {
   if (recordDirty) AppendDirty(target);
@@ -621,6 +684,10 @@ int32_t CQelDraw::CentralBlit(BitmapEntry& entry, RECT source, RECT target, bool
     return CopyWithRestore(*destination, target, *entry.surface, source, keyed ? &key : nullptr, &entry);
   }
   if (bitmap->bits != 8 || !bitmap->colorTable) return 0;
+
+  int32_t converted = 0;
+  if (DrawConverted(entry, source, target, destination, translucent, running, level, flags, &converted))
+    return converted;
 
   uint32_t blit = format;
   if (flags & DRAW_FLIP_V) blit |= BLIT_FLIP_ROWS;

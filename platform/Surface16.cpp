@@ -1,5 +1,6 @@
 #include "platform/Surface16.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,15 +9,21 @@ namespace plat {
 
 namespace {
 constexpr int32_t kMaxSide = 16384;
-}
+constexpr size_t kAlignment = 64;
+}  // namespace
+
+void Surface16::AlignedFree::operator()(uint16_t* p) const { std::free(p); }
 
 bool Surface16::Create(int32_t width, int32_t height, bool is565) {
   Release();
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
   const int32_t pitch = ((width * 2) + 3) & ~3;
   const int64_t count = static_cast<int64_t>(pitch / 2) * height;
-  pixels_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(count)]());
-  if (!pixels_) return false;
+  const size_t bytes = static_cast<size_t>(count) * sizeof(uint16_t);
+  void* block = std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment * kAlignment);
+  if (!block) return false;
+  std::memset(block, 0, bytes);
+  pixels_.reset(static_cast<uint16_t*>(block));
   width_ = width;
   height_ = height;
   pitch_ = pitch;
