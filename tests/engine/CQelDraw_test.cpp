@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -315,6 +316,106 @@ TEST(CQelDrawTest, DrawsEqualTheReferenceAtEveryEdge) {
       ASSERT_EQ(Pixels(d.Back()), want) << "round " << round;
     }
     EXPECT_GT(drawn, 200);
+  }
+}
+
+// The kept conversion of a sheet follows every change that alters what a draw
+// shows: the next draw has the new pixels, as the per-pixel conversion has.
+TEST(CQelDrawTest, KeptConversionsFollowTableFormatAndRelease) {
+  constexpr uint32_t kId = 0x1010;
+  struct Case {
+    const char* name;
+    // Changes the sheet or the display; returns the bitmap now registered under kId.
+    std::function<CBitmap*(Display&, Sheet&, Sheet&)> change;
+    bool is565After;
+  };
+  const std::vector<Case> cases = {
+      {"a colour table entry changes",
+       [](Display&, Sheet& s, Sheet&) {
+         for (uint32_t i = 1; i < 40; ++i) {
+           s.lut->SetEntry565(i, static_cast<uint16_t>(0x0841 * i));
+           s.lut->SetEntry555(i, static_cast<uint16_t>(0x0421 * i));
+         }
+         return s.bmp.get();
+       },
+       true},
+      {"the sheet is given another colour table",
+       [](Display&, Sheet& s, Sheet& other) {
+         s.bmp->colorTable = other.lut.get();
+         return s.bmp.get();
+       },
+       true},
+      {"the pixel format switches",
+       [](Display& d, Sheet& s, Sheet&) {
+         d.draw.Device().SetScreenMasks(plat::kMasks555);
+         EXPECT_EQ(d.draw.SetMode(96, 64, 16, true), 1);
+         return s.bmp.get();
+       },
+       false},
+      {"the sheet is released and another registered under its id",
+       [](Display& d, Sheet&, Sheet& other) {
+         EXPECT_EQ(d.draw.UnregisterBitmap(kId, 0), 1);
+         EXPECT_EQ(d.draw.SheetCache().Bytes(), 0u);
+         other.bmp->id = kId;
+         EXPECT_EQ(d.draw.RegisterBitmap(other.bmp.get(), 0), 1);
+         return other.bmp.get();
+       },
+       true},
+      {"the scene's sheets are released and another registered",
+       [](Display& d, Sheet&, Sheet& other) {
+         d.draw.ReleaseSceneBitmaps();
+         EXPECT_EQ(d.draw.SheetCache().Bytes(), 0u);
+         other.bmp->id = kId;
+         EXPECT_EQ(d.draw.RegisterBitmap(other.bmp.get(), 0), 1);
+         return other.bmp.get();
+       },
+       true},
+      {"the sheet's pixels change and it is registered again",
+       [](Display& d, Sheet& s, Sheet&) {
+         for (uint32_t y = 0; y < s.bmp->height; ++y)
+           for (uint32_t x = 0; x < s.bmp->width; ++x) s.bmp->Row(y)[x] = static_cast<uint8_t>((x * y) % 7);
+         EXPECT_EQ(d.draw.RegisterBitmap(s.bmp.get(), 0), 1);
+         return s.bmp.get();
+       },
+       true},
+      {"the cache has no room",
+       [](Display& d, Sheet& s, Sheet&) {
+         d.draw.SheetCache().SetBudget(0);
+         EXPECT_EQ(d.draw.SheetCache().Bytes(), 0u);
+         return s.bmp.get();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display d(true, 96, 64);
+    Sheet sheet(40, 30, kId), other(40, 30, 0x1011);
+    // The other sheet differs in its pixels and its colours.
+    for (uint32_t y = 0; y < 30; ++y)
+      for (uint32_t x = 0; x < 40; ++x) other.bmp->Row(y)[x] = static_cast<uint8_t>(x % 5 == 0 ? 0 : 200 - x - y);
+    for (uint32_t i = 1; i < 256; ++i) other.lut->SetEntry565(i, static_cast<uint16_t>(0xFFFF - 97 * i));
+    ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), BITMAP_SCENE_SCOPED), 1);
+    auto drawAndCheck = [&](CBitmap* bmp, bool is565, uint32_t flags) {
+      const RECT src{3, 2, 38, 29}, tgt{20, 10, 55, 37};
+      d.Back().Fill(nullptr, 0x0842);
+      std::vector<uint16_t> want = Pixels(d.Back());
+      fixtures::RefDraw r;
+      r.source = src;
+      r.target = tgt;
+      r.key = is565 ? 0xF81F : 0x7C1F;
+      r.flags = (is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555) | BLIT_KEY_TRANSPARENT |
+                ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) |
+                ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u);
+      fixtures::ReferenceConvert(*bmp, r, RefOf(want, 96, 64));
+      ASSERT_EQ(d.draw.DrawBitmap(kId, &src, &tgt, 0, 0, flags), 1);
+      EXPECT_EQ(Pixels(d.Back()), want);
+    };
+    drawAndCheck(sheet.bmp.get(), true, 0);
+    drawAndCheck(sheet.bmp.get(), true, DRAW_MIRROR);
+    CBitmap* now = c.change(d, sheet, other);
+    drawAndCheck(now, c.is565After, 0);
+    drawAndCheck(now, c.is565After, DRAW_MIRROR | DRAW_FLIP_V);
+    EXPECT_LE(d.draw.SheetCache().Bytes(), d.draw.SheetCache().Budget());
   }
 }
 
