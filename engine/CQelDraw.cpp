@@ -762,6 +762,31 @@ int32_t CQelDraw::FillScreen(uint16_t colour, int32_t dirtyOnly) {
   return r == Surface16::kOk ? 1 : 0;
 }
 
+template <typename Put>
+void CQelDraw::ForEachCoveredRect(const std::vector<RECT>& rects, Put put) {
+  // Bands between the rectangles' top and bottom edges; in each band the
+  // spans of the rectangles crossing it, merged where they touch.
+  bandEdges_.clear();
+  for (const RECT& r : rects) {
+    bandEdges_.push_back(r.top);
+    bandEdges_.push_back(r.bottom);
+  }
+  std::sort(bandEdges_.begin(), bandEdges_.end());
+  bandEdges_.erase(std::unique(bandEdges_.begin(), bandEdges_.end()), bandEdges_.end());
+  for (size_t b = 0; b + 1 < bandEdges_.size(); ++b) {
+    const int32_t y0 = bandEdges_[b], y1 = bandEdges_[b + 1];
+    bandSpans_.clear();
+    for (const RECT& r : rects)
+      if (r.top <= y0 && r.bottom >= y1) bandSpans_.emplace_back(r.left, r.right);
+    std::sort(bandSpans_.begin(), bandSpans_.end());
+    for (size_t i = 0; i < bandSpans_.size();) {
+      int32_t left = bandSpans_[i].first, right = bandSpans_[i].second;
+      for (++i; i < bandSpans_.size() && bandSpans_[i].first <= right; ++i) right = std::max(right, bandSpans_[i].second);
+      put(RECT{left, y0, right, y1});
+    }
+  }
+}
+
 int32_t CQelDraw::DrawBackground(uint32_t id, int32_t dirtyOnly) {
   Guard g(device_);
   auto it = registry_.find(id);
@@ -773,18 +798,21 @@ int32_t CQelDraw::DrawBackground(uint32_t id, int32_t dirtyOnly) {
     const CClipper& clip = clipper_ ? *clipper_ : ownClipper_;
     if (clip.Clip(&source, &target, 1, 0)) {
       if (dirtyOnly) {
-        const std::vector<RECT> dirty = CurrentDirty();
+        // Each dirty rectangle cut to the screen and to the picture; then the
+        // area they cover is copied once, however much they overlap (every
+        // screen pixel takes the same picture pixel, so it is the same
+        // picture as copying them one by one).
         const RECT screen{0, 0, width_, height_};
-        for (const RECT& d : dirty) {
-          // Cut to the screen and to the picture before it is used.
-          RECT t = plat::Intersect(d, screen);
-          RECT s{t.left + source.left, t.top + source.top, t.right + source.left, t.bottom + source.top};
-          const RECT inside = plat::Intersect(s, RECT{0, 0, w, h});
-          if (t.IsEmpty() || inside.IsEmpty()) continue;
-          t = RECT{t.left + inside.left - s.left, t.top + inside.top - s.top, t.right - (s.right - inside.right),
-                   t.bottom - (s.bottom - inside.bottom)};
-          CentralBlit(entry, inside, t, false, 0, 0);
+        const RECT picture{-source.left, -source.top, w - source.left, h - source.top};
+        dirtyCut_.clear();
+        for (const RECT& d : CurrentDirty()) {
+          const RECT t = plat::Intersect(plat::Intersect(d, screen), picture);
+          if (!t.IsEmpty()) dirtyCut_.push_back(t);
         }
+        ForEachCoveredRect(dirtyCut_, [&](const RECT& t) {
+          CentralBlit(entry, RECT{t.left + source.left, t.top + source.top, t.right + source.left, t.bottom + source.top},
+                      t, false, 0, 0);
+        });
       } else {
         CentralBlit(entry, source, target, false, 0, 0);
       }

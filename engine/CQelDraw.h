@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/BitmapEntryFlags.h"
@@ -146,6 +147,9 @@ class CQelDraw : public IFrameDisplay {
   // the draw is not of that kind or the sheet has none (then *result is unset).
   bool DrawConverted(BitmapEntry& entry, const RECT& source, const RECT& target, plat::Surface16* destination,
                      bool translucent, bool running, int32_t level, uint32_t flags, int32_t* result);
+  // Calls put once for each rectangle of a set of disjoint ones covering rects.
+  template <typename Put>
+  void ForEachCoveredRect(const std::vector<RECT>& rects, Put put);
   int32_t DrawClipped(uint32_t id, RECT source, RECT target, int32_t world, int32_t level, uint32_t flags);
   int32_t CopyWithRestore(plat::Surface16& dst, const RECT& dstRect, plat::Surface16& src, const RECT& srcRect,
                           const uint16_t* key, BitmapEntry* sourceEntry);
@@ -171,6 +175,10 @@ class CQelDraw : public IFrameDisplay {
   std::map<uint32_t, std::unique_ptr<BitmapEntry>> registry_;
   std::vector<RECT> dirtyA_;
   std::vector<RECT> dirtyB_;
+  // Work lists of the dirty background draw, kept so a frame allocates nothing.
+  std::vector<RECT> dirtyCut_;
+  std::vector<int32_t> bandEdges_;
+  std::vector<std::pair<int32_t, int32_t>> bandSpans_;
   int32_t currentList_ = 1;
   CClipper* clipper_ = nullptr;
   CClipper ownClipper_;

@@ -242,6 +242,43 @@ TEST(CQelDrawTest, BackgroundIsConvertedAndRedrawnInDirtyRectangles) {
   }
 }
 
+TEST(CQelDrawTest, OverlappingDirtyRectanglesRestoreExactlyTheirArea) {
+  std::mt19937 rng(7);
+  Display d(true, 200, 100);
+  auto bg = fixtures::MakePicture24(260, 120, [](int x, int y) {
+    return Rgb{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2), static_cast<uint8_t>(x ^ y)};
+  }, 0x2004, KIND_BACKGROUND);
+  d.clipper.worldWidth = 260;
+  d.clipper.worldHeight = 120;
+  ASSERT_EQ(d.draw.RegisterBitmap(bg.get(), 0), 1);
+  for (int round = 0; round < 40; ++round) {
+    d.clipper.SetScrollX(static_cast<int32_t>(rng() % 80));
+    d.clipper.SetScrollY(static_cast<int32_t>(rng() % 30));
+    d.draw.FillScreen(0x0001, 0);
+    std::vector<RECT> dirty;
+    const int count = 1 + static_cast<int>(rng() % 60);
+    for (int i = 0; i < count; ++i) {
+      const int32_t x = static_cast<int32_t>(rng() % 260) - 30, y = static_cast<int32_t>(rng() % 140) - 20;
+      dirty.push_back(RECT{x, y, x + 1 + static_cast<int32_t>(rng() % 70), y + 1 + static_cast<int32_t>(rng() % 50)});
+      d.draw.AddDirtyRect(&dirty.back());
+    }
+    const std::vector<RECT> stored = d.draw.DirtyList(d.draw.CurrentList());
+    ASSERT_EQ(d.draw.DrawBackground(0x2004, 1), 1);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        bool inside = false;
+        for (const RECT& r : stored) inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+        const int wx = x + d.clipper.scrollX, wy = y + d.clipper.scrollY;
+        const uint16_t want =
+            inside ? fixtures::To565(Rgb{static_cast<uint8_t>(wx * 3), static_cast<uint8_t>(wy * 2),
+                                         static_cast<uint8_t>(wx ^ wy)})
+                   : 0x0001;
+        ASSERT_EQ(d.Back().At(x, y), want) << "round " << round << " at " << x << "," << y;
+      }
+    EXPECT_TRUE(d.draw.DirtyList(d.draw.CurrentList()).empty());
+  }
+}
+
 TEST(CQelDrawTest, DirtyRectanglesAreWidenedAndCapped) {
   Display d(true, 801, 600);
   const RECT r{3, 0, 7, 10};
