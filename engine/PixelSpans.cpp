@@ -1,5 +1,6 @@
 #include "engine/PixelSpans.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -21,13 +22,19 @@ void CopyAvx2Out(uint16_t* dst, const uint16_t* src, int32_t count) { CopyAvx2(d
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_wideAllowed{true};
+}  // namespace
+
+void AllowWidePath(bool allowed) { g_wideAllowed.store(allowed, std::memory_order_relaxed); }
+
 bool HaveAvx2() {
 #ifdef BROKEL_SPANS_SSE2
   static const bool have = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
-  return have;
+  return have && g_wideAllowed.load(std::memory_order_relaxed);
 #else
   return false;
 #endif

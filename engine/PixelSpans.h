@@ -12,8 +12,10 @@
 
 namespace spans {
 
-// Whether the wider (AVX2) copies may run here; asked of the processor once.
+// Whether the wider (AVX2) copies run: the processor has them (asked once)
+// and they are not switched off. Tests switch them off to check the SSE2 path.
 bool HaveAvx2();
+void AllowWidePath(bool allowed);
 
 // Runs shorter than one vector: at most 7 pixels, as 8-, 4- and 2-byte moves.
 inline void CopyShort(uint16_t* dst, const uint16_t* src, int32_t count) {

@@ -8,6 +8,7 @@
 
 #include "engine/BlitFlags.h"
 #include "engine/CBitmap.h"
+#include "engine/PixelSpans.h"
 #include "platform/Backend.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tests/fixtures/Pictures.h"
@@ -454,6 +455,60 @@ TEST(CQelDrawTest, KeptConversionsFollowTableFormatAndRelease) {
     drawAndCheck(now, c.is565After, DRAW_MIRROR | DRAW_FLIP_V);
     EXPECT_LE(d.draw.SheetCache().Bytes(), d.draw.SheetCache().Budget());
   }
+}
+
+// Opaque and translucent draws from the kept conversions, clipped, mirrored
+// and flipped, on the wide vector path and on the SSE2 one, against the
+// per-pixel reference: convert, then blend the converted area.
+TEST(CQelDrawTest, KeptConversionsDrawAsTheReferenceOnEitherVectorPath) {
+  std::mt19937 rng(41);
+  for (bool wide : {true, false}) {
+    spans::AllowWidePath(wide);
+    for (bool is565 : {true, false}) {
+      Display d(is565, 160, 120);
+      Sheet sheet(70, 40, 0x1005);
+      ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
+      const uint16_t key = is565 ? 0xF81F : 0x7C1F;
+      const uint32_t format = is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555;
+      for (int round = 0; round < 300; ++round) {
+        const uint32_t flags = (rng() & 1 ? uint32_t{DRAW_MIRROR} : 0u) | (rng() & 1 ? uint32_t{DRAW_FLIP_V} : 0u);
+        const bool translucent = rng() % 2 == 0;
+        const int32_t level = rng() % 3 == 0 ? 50 : static_cast<int32_t>(rng() % 101);
+        const RECT src{static_cast<int32_t>(rng() % 20), static_cast<int32_t>(rng() % 10),
+                       40 + static_cast<int32_t>(rng() % 31), 25 + static_cast<int32_t>(rng() % 16)};
+        const int32_t x = static_cast<int32_t>(rng() % 200) - 40, y = static_cast<int32_t>(rng() % 150) - 30;
+        const RECT tgt{x, y, x + src.Width(), y + src.Height()};
+        d.Back().Fill(nullptr, static_cast<uint16_t>(rng()));
+        std::vector<uint16_t> want = Pixels(d.Back());
+        RECT cs = src, ct = tgt;
+        if (d.clipper.Clip(&cs, &ct, 0, flags)) {
+          fixtures::RefDraw r;
+          r.source = cs;
+          r.key = key;
+          r.flags = format | ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) |
+                    ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u);
+          if (translucent && level == 100) {
+            // Invisible: the display leaves the target as it is.
+          } else if (translucent) {
+            std::vector<uint16_t> area(static_cast<size_t>(ct.Width()) * ct.Height(), key);
+            r.target = RECT{0, 0, ct.Width(), ct.Height()};
+            fixtures::ReferenceConvert(*sheet.bmp, r, RefOf(area, ct.Width(), ct.Height()));
+            fixtures::ReferenceBlend(RefOf(area, ct.Width(), ct.Height()), r.target, RefOf(want, 160, 120), ct, level,
+                                     is565, key);
+          } else {
+            r.target = ct;
+            r.flags |= BLIT_KEY_TRANSPARENT;
+            fixtures::ReferenceConvert(*sheet.bmp, r, RefOf(want, 160, 120));
+          }
+        }
+        const uint32_t drawFlags = flags | (translucent ? uint32_t{DRAW_TRANSLUCENT | DRAW_FORCE_TRANSLUCENT} : 0u);
+        ASSERT_EQ(d.draw.DrawBitmap(0x1005, &src, &tgt, 0, level, drawFlags), 1);
+        ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << (wide ? " wide" : " sse2");
+      }
+      EXPECT_EQ(d.draw.SheetCache().Conversions(), 1u);
+    }
+  }
+  spans::AllowWidePath(true);
 }
 
 TEST(CQelDrawTest, SourcesPastTheSheetAreTrimmed) {
