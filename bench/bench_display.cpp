@@ -4,16 +4,17 @@
 // path an SDL program would take (the sheets converted once into the screen
 // format with the colour key run-length encoded: blit_vs_sdl_best,
 // frame_vs_sdl_best; alpha modulation of the converted sheet: blend_vs_sdl;
-// SDL_BlitScaled: scaled_vs_sdl). Each ratio is our time / SDL's, same run,
-// each the fastest of five repetitions in CPU time. same_picture=1 when our
-// composed frame equals both of SDL's pixel for pixel. The blends agree where
-// both formulas give the same value: SDL's half blend keeps the carry of two
-// odd channels, ours drops it (blend_same_where_formulas_agree). The scaled
-// draws sample differently, ours from the first column in steps of
-// (w - 1) / (W - 1), SDL's from half a step in by w / W, so they are only
-// measured, with the share of pixels that happen to agree. The cache's memory
-// per byte of the 8-bit sheets is cache_bytes_per_sheet_byte, and
-// present_allocations counts the heap allocations of 100 presents.
+// SDL_BlitScaled: scaled_vs_sdl). Each ratio is our time / SDL's in the same
+// run, each the fastest of ten repetitions in CPU time, the repetitions of all
+// benchmarks interleaved. same_picture=1 when our composed frame equals both
+// of SDL's pixel for pixel. The blends agree where both formulas give the
+// same value: SDL's half blend keeps the carry of two odd channels, ours
+// drops it (blend_same_where_formulas_agree). The scaled draws sample
+// differently, ours from the first column in steps of (w - 1) / (W - 1),
+// SDL's from half a step in by w / W, so they are only measured, with the
+// share of pixels that happen to agree. The cache's memory per byte of the
+// 8-bit sheets is cache_bytes_per_sheet_byte, and present_allocations counts
+// the heap allocations of 100 presents.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -43,6 +44,9 @@ std::atomic<uint64_t> g_allocations{0};
 
 namespace {
 
+// Repetitions of each benchmark, run interleaved in random order so that a
+// burst of load elsewhere on the machine does not fall on one side only.
+constexpr int kRepetitions = 10;
 constexpr int kScaledW = 96, kScaledH = 120, kBlendLevel = 50;
 constexpr uint8_t kSdlAlpha = 128;
 constexpr int kW = 800, kH = 600, kSpriteW = 128, kSpriteH = 160, kSprites = 40, kSheets = 8;
@@ -176,7 +180,7 @@ void BM_SpritesOurs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesOurs)->Repetitions(5);
+BENCHMARK(BM_SpritesOurs)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_SpritesSdl(benchmark::State& state) {
   SdlDisplay sdl;
@@ -185,7 +189,7 @@ void BM_SpritesSdl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesSdl)->Repetitions(5);
+BENCHMARK(BM_SpritesSdl)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_SpritesMemcpy(benchmark::State& state) {
   Scene& s = TheScene();
@@ -198,7 +202,7 @@ void BM_SpritesMemcpy(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesMemcpy)->Repetitions(5);
+BENCHMARK(BM_SpritesMemcpy)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_FrameOurs(benchmark::State& state) {
   OurDisplay ours;
@@ -207,7 +211,7 @@ void BM_FrameOurs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_FrameSdl(benchmark::State& state) {
   SdlDisplay sdl;
@@ -216,7 +220,7 @@ void BM_FrameSdl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameSdl)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FrameSdl)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_FrameSdlBest(benchmark::State& state) {
   SdlDisplay sdl(SdlDisplay::Kind::kConverted);
@@ -225,7 +229,7 @@ void BM_FrameSdlBest(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameSdlBest)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_FrameSdlBest)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
 
 // The 40 sprites through our display layer, as the game draws them.
 void BM_SpritesDrawn(benchmark::State& state) {
@@ -235,7 +239,7 @@ void BM_SpritesDrawn(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesDrawn)->Repetitions(5);
+BENCHMARK(BM_SpritesDrawn)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_SpritesSdlBest(benchmark::State& state) {
   SdlDisplay sdl(SdlDisplay::Kind::kConverted);
@@ -244,7 +248,7 @@ void BM_SpritesSdlBest(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_SpritesSdlBest)->Repetitions(5);
+BENCHMARK(BM_SpritesSdlBest)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_BlendOurs(benchmark::State& state) {
   OurDisplay ours;
@@ -253,7 +257,7 @@ void BM_BlendOurs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BlendOurs)->Repetitions(5);
+BENCHMARK(BM_BlendOurs)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_BlendSdl(benchmark::State& state) {
   SdlDisplay sdl(SdlDisplay::Kind::kTranslucent);
@@ -262,7 +266,7 @@ void BM_BlendSdl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_BlendSdl)->Repetitions(5);
+BENCHMARK(BM_BlendSdl)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_ScaledOurs(benchmark::State& state) {
   OurDisplay ours;
@@ -271,7 +275,7 @@ void BM_ScaledOurs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaledOurs)->Repetitions(5);
+BENCHMARK(BM_ScaledOurs)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_ScaledSdl(benchmark::State& state) {
   SdlDisplay sdl(SdlDisplay::Kind::kScaled);
@@ -280,14 +284,14 @@ void BM_ScaledSdl(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_ScaledSdl)->Repetitions(5);
+BENCHMARK(BM_ScaledSdl)->Repetitions(kRepetitions)->MinTime(0.1);
 
 void BM_Present(benchmark::State& state) {
   OurDisplay ours;
   ours.Frame();
   for (auto _ : state) ours.draw.Present();
 }
-BENCHMARK(BM_Present)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_Present)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
 
 // Keeps each benchmark's fastest repetition, in CPU nanoseconds per
 // iteration: on a shared machine the fastest is the one least disturbed by
@@ -402,6 +406,14 @@ uint64_t PresentAllocations() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  bool interleaving = false;
+  for (char* a : args) interleaving = interleaving || std::strstr(a, "random_interleaving") != nullptr;
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  if (!interleaving) args.push_back(interleave);
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   const bool same = SamePicture();
