@@ -112,12 +112,13 @@ struct OurDisplay {
     draw.Shutdown();
     plat::SetBackend(nullptr);
   }
-  void Sprites(uint32_t flags = 0, int32_t level = 0) {
+  void Sprites() { SpritesWith(0, 0); }
+  void SpritesWith(uint32_t flags, int32_t level) {
     Scene& s = TheScene();
     const RECT src{0, 0, kSpriteW, kSpriteH};
     for (int i = 0; i < kSprites; ++i) draw.DrawBitmapAt(0x1000 + i % kSheets, &src, &s.at[i], 0, level, flags);
   }
-  void Blended() { Sprites(DRAW_TRANSLUCENT | DRAW_FORCE_TRANSLUCENT, kBlendLevel); }
+  void Blended() { SpritesWith(DRAW_TRANSLUCENT | DRAW_FORCE_TRANSLUCENT, kBlendLevel); }
   void Scaled() {
     Scene& s = TheScene();
     const RECT src{0, 0, kSpriteW, kSpriteH};
@@ -182,15 +183,6 @@ void BM_SpritesOurs(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesOurs)->Repetitions(kRepetitions)->MinTime(0.1);
 
-void BM_SpritesSdl(benchmark::State& state) {
-  SdlDisplay sdl;
-  for (auto _ : state) {
-    sdl.Sprites();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_SpritesSdl)->Repetitions(kRepetitions)->MinTime(0.1);
-
 void BM_SpritesMemcpy(benchmark::State& state) {
   Scene& s = TheScene();
   std::vector<uint16_t> target(kW * kH), source(kSpriteW * kSpriteH, 0x1234);
@@ -204,87 +196,33 @@ void BM_SpritesMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_SpritesMemcpy)->Repetitions(kRepetitions)->MinTime(0.1);
 
-void BM_FrameOurs(benchmark::State& state) {
-  OurDisplay ours;
+// Runs one composition of a display per iteration; the display is made
+// before the timing starts.
+template <typename Display, typename... Args>
+void Compose(benchmark::State& state, void (Display::*draw)(), Args... args) {
+  Display display(args...);
   for (auto _ : state) {
-    ours.Frame();
+    (display.*draw)();
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
 
-void BM_FrameSdl(benchmark::State& state) {
-  SdlDisplay sdl;
-  for (auto _ : state) {
-    sdl.Frame();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_FrameSdl)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
+#define BROKEL_COMPOSE(name, ...)                                                   \
+  void name(benchmark::State& state) { Compose(state, __VA_ARGS__); }               \
+  BENCHMARK(name)->Repetitions(kRepetitions)->MinTime(0.1)
 
-void BM_FrameSdlBest(benchmark::State& state) {
-  SdlDisplay sdl(SdlDisplay::Kind::kConverted);
-  for (auto _ : state) {
-    sdl.Frame();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_FrameSdlBest)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->MinTime(0.1);
-
+using Kind = SdlDisplay::Kind;
+BROKEL_COMPOSE(BM_SpritesSdl, &SdlDisplay::Sprites, Kind::kIndexed);
+BROKEL_COMPOSE(BM_FrameOurs, &OurDisplay::Frame)->Unit(benchmark::kMillisecond);
+BROKEL_COMPOSE(BM_FrameSdl, &SdlDisplay::Frame, Kind::kIndexed)->Unit(benchmark::kMillisecond);
+BROKEL_COMPOSE(BM_FrameSdlBest, &SdlDisplay::Frame, Kind::kConverted)->Unit(benchmark::kMillisecond);
 // The 40 sprites through our display layer, as the game draws them.
-void BM_SpritesDrawn(benchmark::State& state) {
-  OurDisplay ours;
-  for (auto _ : state) {
-    ours.Sprites();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_SpritesDrawn)->Repetitions(kRepetitions)->MinTime(0.1);
-
-void BM_SpritesSdlBest(benchmark::State& state) {
-  SdlDisplay sdl(SdlDisplay::Kind::kConverted);
-  for (auto _ : state) {
-    sdl.Sprites();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_SpritesSdlBest)->Repetitions(kRepetitions)->MinTime(0.1);
-
-void BM_BlendOurs(benchmark::State& state) {
-  OurDisplay ours;
-  for (auto _ : state) {
-    ours.Blended();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_BlendOurs)->Repetitions(kRepetitions)->MinTime(0.1);
-
-void BM_BlendSdl(benchmark::State& state) {
-  SdlDisplay sdl(SdlDisplay::Kind::kTranslucent);
-  for (auto _ : state) {
-    sdl.Sprites();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_BlendSdl)->Repetitions(kRepetitions)->MinTime(0.1);
-
-void BM_ScaledOurs(benchmark::State& state) {
-  OurDisplay ours;
-  for (auto _ : state) {
-    ours.Scaled();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_ScaledOurs)->Repetitions(kRepetitions)->MinTime(0.1);
-
-void BM_ScaledSdl(benchmark::State& state) {
-  SdlDisplay sdl(SdlDisplay::Kind::kScaled);
-  for (auto _ : state) {
-    sdl.Scaled();
-    benchmark::ClobberMemory();
-  }
-}
-BENCHMARK(BM_ScaledSdl)->Repetitions(kRepetitions)->MinTime(0.1);
+BROKEL_COMPOSE(BM_SpritesDrawn, &OurDisplay::Sprites);
+BROKEL_COMPOSE(BM_SpritesSdlBest, &SdlDisplay::Sprites, Kind::kConverted);
+BROKEL_COMPOSE(BM_BlendOurs, &OurDisplay::Blended);
+BROKEL_COMPOSE(BM_BlendSdl, &SdlDisplay::Sprites, Kind::kTranslucent);
+BROKEL_COMPOSE(BM_ScaledOurs, &OurDisplay::Scaled);
+BROKEL_COMPOSE(BM_ScaledSdl, &SdlDisplay::Scaled, Kind::kScaled);
 
 void BM_Present(benchmark::State& state) {
   OurDisplay ours;
