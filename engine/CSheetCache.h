@@ -57,7 +57,7 @@ class CSheetCache {
 
   // Conversions kept for one sheet (a font recoloured between texts keeps a
   // few colourings at once).
-  static constexpr size_t kPicturesPerSheet = 4;
+  static constexpr size_t kPicturesPerSheet = 8;
   static constexpr size_t kDefaultBudget = size_t{64} << 20;
 
   explicit CSheetCache(size_t budget = kDefaultBudget) : budget_(budget) {}
