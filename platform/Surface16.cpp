@@ -91,6 +91,12 @@ void CopySameSize(Surface16& dst, Rect d, const Surface16& src, Rect s, const ui
   const int32_t w = d.Width();
   const int32_t h = d.Height();
   const bool same = &dst == &src;
+  if (!key && !same && d.left == 0 && s.left == 0 && w == dst.Width() && w == src.Width() &&
+      dst.Pitch() == src.Pitch()) {
+    // Whole rows of equal pitch lie in one block.
+    std::memcpy(dst.Row(d.top), src.Row(s.top), static_cast<size_t>(dst.Pitch()) * h);
+    return;
+  }
   // Overlapping rows of one surface go bottom-up when the target lies lower.
   const bool upward = same && d.top > s.top;
   for (int32_t i = 0; i < h; ++i) {
