@@ -157,7 +157,8 @@ struct SdlDisplay {
   }
   void Scaled() {
     Scene& s = TheScene();
-    for (int i = 0; i < kSprites; ++i) sdl.DrawSpriteScaled(sprites[i % kSheets], s.at[i].x, s.at[i].y, kScaledW, kScaledH);
+    for (int i = 0; i < kSprites; ++i)
+      sdl.DrawSpriteScaled(sprites[i % kSheets], s.at[i].x, s.at[i].y, kScaledW, kScaledH);
   }
   void Frame() {
     sdl.DrawBackground();

@@ -781,7 +781,8 @@ void CQelDraw::ForEachCoveredRect(const std::vector<RECT>& rects, Put put) {
     std::sort(bandSpans_.begin(), bandSpans_.end());
     for (size_t i = 0; i < bandSpans_.size();) {
       int32_t left = bandSpans_[i].first, right = bandSpans_[i].second;
-      for (++i; i < bandSpans_.size() && bandSpans_[i].first <= right; ++i) right = std::max(right, bandSpans_[i].second);
+      for (++i; i < bandSpans_.size() && bandSpans_[i].first <= right; ++i)
+        right = std::max(right, bandSpans_[i].second);
       put(RECT{left, y0, right, y1});
     }
   }
@@ -810,8 +811,8 @@ int32_t CQelDraw::DrawBackground(uint32_t id, int32_t dirtyOnly) {
           if (!t.IsEmpty()) dirtyCut_.push_back(t);
         }
         ForEachCoveredRect(dirtyCut_, [&](const RECT& t) {
-          CentralBlit(entry, RECT{t.left + source.left, t.top + source.top, t.right + source.left, t.bottom + source.top},
-                      t, false, 0, 0);
+          const RECT from{t.left + source.left, t.top + source.top, t.right + source.left, t.bottom + source.top};
+          CentralBlit(entry, from, t, false, 0, 0);
         });
       } else {
         CentralBlit(entry, source, target, false, 0, 0);

@@ -145,8 +145,8 @@ void CSheetCache::DropAll() {
   bytes_ = 0;
 }
 
-const CSheetCache::Picture* CSheetCache::Get(std::unique_ptr<Sheet>& slot, const CBitmap& bitmap,
-                                             const uint16_t* table, uint16_t key, bool keyed) {
+const CSheetCache::Picture* CSheetCache::Get(std::unique_ptr<Sheet>& slot, const CBitmap& bitmap, const uint16_t* table,
+                                             uint16_t key, bool keyed) {
   if (!table || !IsWholeSheet(bitmap)) return nullptr;
   if (!slot) slot = std::make_unique<Sheet>(this);
   for (const auto& p : slot->pictures_) {
@@ -199,16 +199,15 @@ void DrawRuns(const CSheetCache::Picture& p, const RECT& source, uint16_t* targe
 }
 
 #ifdef BROKEL_SPANS_SSE2
-__attribute__((target("avx2"))) void DrawRunsAvx2(const CSheetCache::Picture& p, const RECT& source,
-                                                  uint16_t* target, int32_t pitch, bool mirror, bool flip) {
+__attribute__((target("avx2"))) void DrawRunsAvx2(const CSheetCache::Picture& p, const RECT& source, uint16_t* target,
+                                                  int32_t pitch, bool mirror, bool flip) {
   DrawRuns<true>(p, source, target, pitch, mirror, flip);
 }
 #endif
 
 }  // namespace
 
-void CSheetCache::Draw(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
-                       bool flip) {
+void CSheetCache::Draw(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror, bool flip) {
 #ifdef BROKEL_SPANS_SSE2
   if (spans::HaveAvx2()) {
     DrawRunsAvx2(p, source, target, pitch, mirror, flip);
@@ -218,8 +217,8 @@ void CSheetCache::Draw(const Picture& p, const RECT& source, uint16_t* target, i
   DrawRuns<false>(p, source, target, pitch, mirror, flip);
 }
 
-void CSheetCache::Blend(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
-                        bool flip, int32_t level, bool is565) {
+void CSheetCache::Blend(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror, bool flip,
+                        int32_t level, bool is565) {
   const spans::Blend blend(level, is565, p.key);
   ForEachRun(p, source, target, pitch, mirror, flip, [&](uint16_t* out, const uint16_t* in, int32_t n, bool rev) {
     if (rev) {

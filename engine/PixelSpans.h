@@ -65,7 +65,8 @@ __attribute__((target("avx2"))) inline void CopyAvx2(uint16_t* dst, const uint16
     return;
   }
   if (count <= 64) {
-    const V a = BROKEL_LOAD(src), b = BROKEL_LOAD(src + 16), c = BROKEL_LOAD(src + count - 32), d = BROKEL_LOAD(src + count - 16);
+    const V a = BROKEL_LOAD(src), b = BROKEL_LOAD(src + 16), c = BROKEL_LOAD(src + count - 32),
+            d = BROKEL_LOAD(src + count - 16);
     BROKEL_STORE(dst, a);
     BROKEL_STORE(dst + 16, b);
     BROKEL_STORE(dst + count - 32, c);
@@ -74,7 +75,8 @@ __attribute__((target("avx2"))) inline void CopyAvx2(uint16_t* dst, const uint16
   }
   int32_t i = 0;
   for (; i + 64 <= count; i += 64) {
-    const V a = BROKEL_LOAD(src + i), b = BROKEL_LOAD(src + i + 16), c = BROKEL_LOAD(src + i + 32), d = BROKEL_LOAD(src + i + 48);
+    const V a = BROKEL_LOAD(src + i), b = BROKEL_LOAD(src + i + 16), c = BROKEL_LOAD(src + i + 32),
+            d = BROKEL_LOAD(src + i + 48);
     BROKEL_STORE(dst + i, a);
     BROKEL_STORE(dst + i + 16, b);
     BROKEL_STORE(dst + i + 32, c);
@@ -82,7 +84,8 @@ __attribute__((target("avx2"))) inline void CopyAvx2(uint16_t* dst, const uint16
   }
   if (i < count) {
     const int32_t e = count - 64;
-    const V a = BROKEL_LOAD(src + e), b = BROKEL_LOAD(src + e + 16), c = BROKEL_LOAD(src + e + 32), d = BROKEL_LOAD(src + e + 48);
+    const V a = BROKEL_LOAD(src + e), b = BROKEL_LOAD(src + e + 16), c = BROKEL_LOAD(src + e + 32),
+            d = BROKEL_LOAD(src + e + 48);
     BROKEL_STORE(dst + e, a);
     BROKEL_STORE(dst + e + 16, b);
     BROKEL_STORE(dst + e + 32, c);
