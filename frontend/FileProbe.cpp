@@ -22,11 +22,10 @@ const FileProbe& DiskProbe() {
 
 std::string JoinNoCase(const std::string& folder, const std::string& name, const FileProbe& probe) {
   if (name.empty()) return folder;
-  std::string found = probe.FindEntryNoCase(folder.empty() ? "/" : folder, name);
-  const std::string& entry = found.empty() ? name : found;
   std::string base = folder;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  return base + "/" + entry;
+  std::string found = probe.FindEntryNoCase(base.empty() ? "/" : base, name);
+  return base + "/" + (found.empty() ? name : found);
 }
 
 std::string ResolveFolderValue(const std::string& value, const std::string& base, const FileProbe& probe) {
