@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
-#include <regex>
 #include <thread>
 
 #include <X11/Xlib.h>
@@ -121,7 +120,9 @@ TEST_P(FrontendWindow, OpensBorderlessAtItsSizeShowsTheHeadlessPictureAndEnds) {
   EXPECT_EQ(shot.size(), expected.size());
   EXPECT_TRUE(shot == expected) << "the screenshot differs from the headless capture";
 
-  ExitCode("xdotool " + std::regex_replace(p.end, std::regex("WINDOW"), id));
+  std::string end = p.end;
+  end.replace(end.find("WINDOW"), 6, id);
+  ExitCode("xdotool " + end);
   ASSERT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the program did not end";
   EXPECT_EQ(run.get(), 0) << fe::ReadText(dir.path / "out.txt");
   XCloseDisplay(x);
