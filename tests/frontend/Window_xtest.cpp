@@ -77,7 +77,8 @@ TEST_P(FrontendWindow, OpensBorderlessAtItsSizeShowsTheHeadlessPictureAndEnds) {
 
   // The real window.
   auto run = std::async(std::launch::async, [&] {
-    return ExitCode(env + "BROKEL_BACKEND=sdl '" + program + "' >'" + (dir.path / "out.txt").string() + "' 2>&1");
+    // A program that does not end is stopped, so the test fails instead of hanging.
+    return ExitCode(env + "BROKEL_BACKEND=sdl /usr/bin/timeout 60 '" + program + "' >'" + (dir.path / "out.txt").string() + "' 2>&1");
   });
   std::string id;
   for (int i = 0; i < 500 && id.empty(); ++i) {
@@ -130,7 +131,7 @@ TEST_P(FrontendWindow, OpensBorderlessAtItsSizeShowsTheHeadlessPictureAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FrontendWindow,
                          ::testing::Values(Program{"BrokelLaunch", 305, 273, "mousemove --window WINDOW 152 247 click 1"},
-                                           Program{"Start", 177, 97, "mousemove --window WINDOW 10 10 key Escape"}),
+                                           Program{"Start", 177, 97, "windowfocus --sync WINDOW mousemove --window WINDOW 10 10 key Escape"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
