@@ -146,6 +146,13 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::FromEnv() {
     else
       std::fprintf(stderr, "BROKEL_FRAMES: not a positive number: %s\n", frames->c_str());
   }
+  if (auto rate = GetEnv("BROKEL_REFRESH"); rate && !rate->empty()) {
+    long long hz;
+    if (ParseInt(*rate, &hz) && hz >= 0 && hz <= kMaxRefreshRate)
+      backend->SetRefreshRate(static_cast<int>(hz));
+    else
+      std::fprintf(stderr, "BROKEL_REFRESH: not a rate from 0 to %d: %s\n", kMaxRefreshRate, rate->c_str());
+  }
   if (auto path = GetEnv("BROKEL_INPUT"); path && !path->empty()) {
     std::ifstream file(*path, std::ios::binary);
     std::stringstream text;
@@ -288,8 +295,23 @@ void HeadlessBackend::PresentFrame(const uint16_t* pixels, int width, int height
     number = ++presented_;
   }
   DeliverToFrameSink(pixels, width, height, pitchBytes, is565, number);
+  // Only the game's own frames move time. A picture presented from another
+  // thread (the busy cursor's, while the game is switching scenes) comes at
+  // a moment the scheduler chose: counted, it would shift every timer the
+  // game starts meanwhile, and two runs would no longer agree.
+  if (!clock_.OnDriverThread()) return;
   clock_.AdvanceBy(kFramePeriodNs);
   CountFrame();
+}
+
+int HeadlessBackend::RefreshRate() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return refreshRate_;
+}
+
+void HeadlessBackend::SetRefreshRate(int hz) {
+  std::lock_guard<std::mutex> g(mutex_);
+  refreshRate_ = std::max(0, std::min(hz, kMaxRefreshRate));
 }
 
 bool HeadlessBackend::SetFullscreen(bool on) {
