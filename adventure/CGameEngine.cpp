@@ -215,8 +215,22 @@ int32_t CGameEngine::ReleaseSceneData(DataId dataId, int32_t all) {
     UninstallMask();
   }
   bitmapListValid = objectListValid = 0;
+  UnregisterSounds(sceneResources, dataId, all);
   if (sceneResources) sceneResources->Release(dataId, all);
   return 1;
+}
+
+void CGameEngine::UnregisterSounds(CResourceManager* group, DataId dataId, int32_t all) {
+  CQelSound* sound = frame ? frame->Sound() : nullptr;
+  if (!group || !sound) return;
+  std::vector<CObject*> loaded;
+  if (all) {
+    group->CollectLoadedObjects(loaded);
+  } else if (CResource* r = group->FindResource(dataId)) {
+    loaded.push_back(r->GetMainObject());
+  }
+  for (CObject* o : loaded)
+    if (auto* s = dynamic_cast<CSound*>(o)) sound->UnregisterSoundObject(s);
 }
 
 int32_t CGameEngine::LoadItemData(DataId dataId) {
@@ -227,12 +241,14 @@ int32_t CGameEngine::LoadItemData(DataId dataId) {
 
 int32_t CGameEngine::ReleaseItemData(DataId dataId, int32_t all) {
   bitmapListValid = itemListValid = 0;
+  UnregisterSounds(itemResources, dataId, all);
   if (itemResources) itemResources->Release(dataId, all);
   return 1;
 }
 
 void CGameEngine::ReleaseGlobalData() {
   bitmapListValid = objectListValid = 0;
+  UnregisterSounds(globalResources, 0, 1);
   if (globalResources) globalResources->Release(0, 1);
 }
 
@@ -404,6 +420,7 @@ int32_t CGameEngine::UnloadMusic(MusicId id) {
 
 void CGameEngine::ReleaseMusicData(DataId dataId) {
   bitmapListValid = objectListValid = 0;
+  UnregisterSounds(musicResources, dataId, 0);
   if (musicResources) musicResources->Release(dataId, 0);
 }
 

@@ -196,6 +196,9 @@ class CGameEngine {
   std::unique_ptr<SceneEngineLink> sceneLink_;
   // The installed effect mask goes everywhere it was given to.
   void UninstallMask();
+  // The sound layer plays sounds from their data in place: it lets go of
+  // the sounds of a group's entries (one, or all) before the group frees them.
+  void UnregisterSounds(CResourceManager* group, DataId dataId, int32_t all);
   // Deletes an object map that became empty.
   template <class Map>
   static void DropWhenEmpty(Map*& map) {

@@ -98,16 +98,24 @@ void CScriptManager::RequestCutscene(int kill) {
   cutsceneKill_ = kill;
 }
 
+namespace {
+CScriptManager::TickObserver& Observer() {
+  static CScriptManager::TickObserver observer;
+  return observer;
+}
+}  // namespace
+
+void CScriptManager::SetTickObserver(TickObserver observer) { Observer() = std::move(observer); }
+
 int CScriptManager::Tick(const SceneMessage& message) {
   if (current_) current_->PostEvent(message);
   if (changePending_) {
     SwitchScene(changeTarget_, 1, 1);
-    return 1;
-  }
-  if (cutscenePending_) {
+  } else if (cutscenePending_) {
     if (services_.engine) services_.engine->RequestCutscene();
     cutscenePending_ = 0;
   }
+  if (Observer()) Observer()(*this, message);
   return 1;
 }
 

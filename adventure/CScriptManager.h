@@ -42,6 +42,13 @@ class CScriptManager {
   int HasPendingRequest() const { return changePending_ || cutscenePending_; }
   int IsCutsceneKill() const { return cutsceneKill_; }
 
+  // Called on the main thread at the end of every tick, after the scene
+  // change or cutscene request the tick carried out, with the tick's message.
+  // Tests watch and drive the running game through it; the game sets none.
+  // Set it only while no game runs.
+  using TickObserver = std::function<void(CScriptManager& manager, const SceneMessage& message)>;
+  static void SetTickObserver(TickObserver observer);
+
   // Main thread.
   int Tick(const SceneMessage& message);
   int SwitchScene(SceneId target, int force, int usePending);

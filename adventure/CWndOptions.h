@@ -128,6 +128,7 @@ class CWndOptions : public CMDClient, public ISavegameSlots, public ISavegameGam
   int32_t RefreshSavegameList() { return Slots() ? Slots()->RefreshSavegameList() : 0; }
   int32_t GetSavegameCount() { return Slots() ? Slots()->GetSavegameCount() : 0; }
   int32_t HasFreeSlot() { return Slots() ? Slots()->HasFreeSlot() : 0; }
+  int32_t IsSlotReadable(int32_t slot) { return Slots() ? Slots()->IsSlotReadable(slot) : 0; }
   int32_t GetCurrentSlot() { return Slots() ? Slots()->GetCurrentSlot() : -1; }
   int32_t SaveNewGame() { return Slots() ? Slots()->SaveNewGame() : 0; }
   int32_t SaveGameInSlot(int32_t slot) { return Slots() ? Slots()->SaveGameInSlot(slot) : 0; }

@@ -54,6 +54,11 @@ class SavegameSlots : public ISavegameSlots {
   int32_t GetSavegameCount() const { return static_cast<int32_t>(names_.size()); }
   const std::vector<std::string>& Names() const { return names_; }
   int32_t HasFreeSlot() const { return GetSavegameCount() < kSlotCount; }
+  // The slot held a savegame that read back when the list was last made (a
+  // gap below the count, or a damaged file, has no name).
+  int32_t IsSlotReadable(int32_t slot) const {
+    return slot >= 0 && slot < GetSavegameCount() && !names_[static_cast<size_t>(slot)].empty() ? 1 : 0;
+  }
 
   // The slot the running story is saved to, -1 for none.
   int32_t GetCurrentSlot() const { return currentSlot_; }

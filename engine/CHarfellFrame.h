@@ -127,7 +127,9 @@ class CHarfellFrame : public CMDFrame, public IDialogFrame, public ISceneFrame {
   int32_t soundHigh = 0;
   int32_t storyMode = 0;
   std::string language;
-  int32_t difficulty = 0;
+  // The settings' default: scenes divide by it and index tables with it
+  // before any settings were read, and when none can be.
+  int32_t difficulty = 2;
   int32_t textSpeed = 0;
   CFont* fonts[4] = {};
   CCursor* cursor = nullptr;

@@ -191,6 +191,18 @@ int32_t CQelSound::UnregisterSound(uint32_t soundId, int32_t all) {
   return 0;
 }
 
+int32_t CQelSound::UnregisterSoundObject(const CSound* sound) {
+  if (!sound) return 0;
+  for (auto* t : {&speechTable, &musicTable, &effectTable}) {
+    auto it = t->find(sound->id);
+    if (it == t->end() || it->second->sound != sound) continue;
+    DeleteEntry(it->second);
+    t->erase(it);
+    return 1;
+  }
+  return 0;
+}
+
 void CQelSound::UnregisterAll() {
   for (auto* t : {&speechTable, &musicTable, &effectTable}) {
     for (auto& [id, entry] : *t) DeleteEntry(entry);

@@ -78,6 +78,9 @@ class CQelSound : public IFrameSound {
 
   int32_t RegisterSound(CSound* sound, int32_t flags);
   int32_t UnregisterSound(uint32_t soundId, int32_t all);
+  // Lets go of the sound when its entry holds that very object (its group
+  // is about to free it); another sound of the same id stays.
+  int32_t UnregisterSoundObject(const CSound* sound);
   void UnregisterAll();
   int32_t PlaySound(const SoundPlayParams& params);
   int32_t PauseSound(uint32_t soundId, int32_t pause, uint32_t mask);

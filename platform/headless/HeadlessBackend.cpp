@@ -146,6 +146,13 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::FromEnv() {
     else
       std::fprintf(stderr, "BROKEL_FRAMES: not a positive number: %s\n", frames->c_str());
   }
+  if (auto rate = GetEnv("BROKEL_REFRESH"); rate && !rate->empty()) {
+    long long hz;
+    if (ParseInt(*rate, &hz) && hz >= 0 && hz <= kMaxRefreshRate)
+      backend->SetRefreshRate(static_cast<int>(hz));
+    else
+      std::fprintf(stderr, "BROKEL_REFRESH: not a rate from 0 to %d: %s\n", kMaxRefreshRate, rate->c_str());
+  }
   if (auto path = GetEnv("BROKEL_INPUT"); path && !path->empty()) {
     std::ifstream file(*path, std::ios::binary);
     std::stringstream text;
@@ -288,8 +295,23 @@ void HeadlessBackend::PresentFrame(const uint16_t* pixels, int width, int height
     number = ++presented_;
   }
   DeliverToFrameSink(pixels, width, height, pitchBytes, is565, number);
+  // Only the game's own frames move time. A picture presented from another
+  // thread (the busy cursor's, while the game is switching scenes) comes at
+  // a moment the scheduler chose: counted, it would shift every timer the
+  // game starts meanwhile, and two runs would no longer agree.
+  if (!clock_.OnDriverThread()) return;
   clock_.AdvanceBy(kFramePeriodNs);
   CountFrame();
+}
+
+int HeadlessBackend::RefreshRate() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return refreshRate_;
+}
+
+void HeadlessBackend::SetRefreshRate(int hz) {
+  std::lock_guard<std::mutex> g(mutex_);
+  refreshRate_ = std::max(0, std::min(hz, kMaxRefreshRate));
 }
 
 bool HeadlessBackend::SetFullscreen(bool on) {
@@ -319,6 +341,44 @@ void HeadlessBackend::ShowError(const std::string& caption, const std::string& t
   std::lock_guard<std::mutex> g(mutex_);
   errors_.emplace_back(caption, text);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void HeadlessBackend::SetWindowLook(WindowLook look) {
+  std::lock_guard<std::mutex> g(mutex_);
+  look_ = look;
+}
+
+WindowLook HeadlessBackend::Look() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return look_;
+}
+
+void HeadlessBackend::SetPointerShape(PointerShape shape) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (shape == shape_) return;
+  shape_ = shape;
+  shapes_.emplace_back(frames_, shape);
+}
+
+PointerShape HeadlessBackend::CurrentPointerShape() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return shape_;
+}
+
+std::vector<std::pair<uint64_t, PointerShape>> HeadlessBackend::PointerShapeLog() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return shapes_;
+}
+
+void HeadlessBackend::SetWindowFails(bool fails) {
+  std::lock_guard<std::mutex> g(mutex_);
+  windowFails_ = fails;
+}
+
+bool HeadlessBackend::AwaitWindow() {
+  const bool exists = MainWindow() != 0;
+  std::lock_guard<std::mutex> g(mutex_);
+  return exists && !windowFails_;
 }
 
 uint64_t HeadlessBackend::FramesPresented() const {

@@ -27,10 +27,11 @@ struct ScriptEvent {
 class HeadlessBackend final : public Backend {
  public:
   static constexpr int64_t kFramePeriodNs = 1000000000LL / 60;
+  static constexpr int kMaxRefreshRate = 1000;
 
   HeadlessBackend();
   ~HeadlessBackend() override;
-  // Reads BROKEL_INPUT and BROKEL_FRAMES.
+  // Reads BROKEL_INPUT, BROKEL_FRAMES and BROKEL_REFRESH.
   static std::unique_ptr<HeadlessBackend> FromEnv();
 
   const char* Name() const override { return "headless"; }
@@ -38,12 +39,18 @@ class HeadlessBackend final : public Backend {
   // as the driver, and runs gameMain on it.
   int Run(const std::function<int()>& gameMain) override;
   void PresentFrame(const uint16_t* pixels, int width, int height, int pitchBytes, bool is565) override;
-  int RefreshRate() const override { return 60; }
+  // The rate the display reports (60 unless set; 0: it reports none). Only
+  // what the game is told changes: a frame still lasts kFramePeriodNs.
+  int RefreshRate() const override;
+  void SetRefreshRate(int hz);
   bool SetFullscreen(bool on) override;
   void GetPointerPosition(int* x, int* y) const override;
   void SetPointerPosition(int x, int y) override;
   void ShowError(const std::string& caption, const std::string& text) override;
 
+  void SetWindowLook(WindowLook look) override;
+  void SetPointerShape(PointerShape shape) override;
+  bool AwaitWindow() override;
   void OnMainWindowChanged() override {}
   bool DrivesClock() const override { return true; }
   void IdleUntil(int64_t deadlineNs) override;
@@ -65,6 +72,12 @@ class HeadlessBackend final : public Backend {
   uint64_t FramesPresented() const;
   bool Fullscreen() const;
   std::vector<std::pair<std::string, std::string>> ErrorLog() const;
+  WindowLook Look() const;
+  // Every change of the pointer shape with the frame it happened in.
+  std::vector<std::pair<uint64_t, PointerShape>> PointerShapeLog() const;
+  PointerShape CurrentPointerShape() const;
+  // Makes AwaitWindow report that the window could not be opened.
+  void SetWindowFails(bool fails);
 
  private:
   void CountFrame();
@@ -82,7 +95,12 @@ class HeadlessBackend final : public Backend {
   uint64_t presented_ = 0;
   bool fullscreen_ = true;
   int pointerX_ = 0, pointerY_ = 0;
+  int refreshRate_ = 60;
   std::vector<std::pair<std::string, std::string>> errors_;
+  WindowLook look_ = WindowLook::kGame;
+  PointerShape shape_ = PointerShape::kHidden;
+  std::vector<std::pair<uint64_t, PointerShape>> shapes_;
+  bool windowFails_ = false;
 };
 
 }  // namespace plat

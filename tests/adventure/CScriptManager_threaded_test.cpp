@@ -153,6 +153,37 @@ TEST(SceneManager, ACutsceneWaitsForATickWithoutASceneChange) {
   EXPECT_EQ(rig.manager.HasPendingRequest(), 0);
 }
 
+// The observer comes last in every tick: after the switch, and after the
+// cutscene request of a tick without one; it sees the tick's message.
+TEST(SceneManager, TheTickObserverSeesEveryTickAfterItsSwitchOrCutscene) {
+  Rig rig;
+  rig.manager.CreateScenes();
+  rig.manager.SwitchScene(kHome, 0, 0);
+  struct Seen {
+    SceneId current;
+    int32_t code;
+    std::string lastLog;
+  };
+  std::vector<Seen> seen;
+  CScriptManager::SetTickObserver([&](CScriptManager& m, const SceneMessage& msg) {
+    seen.push_back({m.GetCurrentScene() ? m.GetCurrentScene()->id : 0, msg.code, rig.log.back()});
+  });
+  rig.manager.RequestCutscene(0);
+  rig.manager.RequestScene(kDuck);
+  rig.manager.Tick(Msg(6));
+  rig.manager.Tick(Msg(4));
+  rig.manager.Tick(Msg(0));
+  CScriptManager::SetTickObserver(nullptr);
+  rig.manager.Tick(Msg(0));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].current, kDuck);
+  EXPECT_EQ(seen[0].code, 6);
+  EXPECT_EQ(seen[1].current, kDuck);
+  EXPECT_EQ(seen[1].code, 4);
+  EXPECT_EQ(seen[1].lastLog, "cutscene");
+  EXPECT_EQ(seen[2].code, 0);
+}
+
 // The first entry after a load rebuilds the inventory in the saved order and
 // puts hero and camera back; later entries do not.
 TEST(SceneManager, EnterAfterALoadRebuildsInventoryHeroAndScroll) {

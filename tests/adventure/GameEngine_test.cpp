@@ -14,7 +14,9 @@
 #include "engine/CFXMask.h"
 #include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
+#include "engine/CQelSound.h"
 #include "engine/CResourceManager.h"
+#include "engine/CSound.h"
 #include "engine/CSoundFX.h"
 #include "tests/fixtures/DataFiles.h"
 #include "tests/fixtures/GameFolder.h"
@@ -160,6 +162,39 @@ TEST_F(GameEngineTest, ReleasingSceneDataDropsTheBackgroundAndMaskOnlyForPicture
     EXPECT_EQ(engine.sceneResources->FindResource(c.id ? c.id : kSceneSheet), nullptr);
     engine.ReleaseSceneData(0, 1);
   }
+  EXPECT_EQ(engine.Shutdown(), 1);
+}
+
+// The sound layer reads a sound's data in place: whatever frees sounds
+// (one entry, the whole scene, a tune) takes them out of the layer first.
+TEST_F(GameEngineTest, ReleasedSoundsLeaveTheSoundLayerFirst) {
+  ASSERT_EQ(engine.Init(), 1);
+  FillTheMaps();
+  CQelSound* sound = frame.Sound();
+  ASSERT_NE(sound, nullptr);
+  // What the game client registers when the lists are rebuilt.
+  auto registerLoaded = [&] {
+    std::vector<CObject*> loaded;
+    engine.BuildBitmapList(loaded);
+    for (CObject* o : loaded)
+      if (auto* s = dynamic_cast<CSound*>(o)) sound->RegisterSound(s, 0);
+  };
+  registerLoaded();
+  ASSERT_EQ(sound->effectTable.count(kSceneSound), 1u);
+  ASSERT_EQ(sound->musicTable.count(0x2000001), 1u);
+
+  engine.ReleaseSceneData(kSceneSheet, 0);
+  EXPECT_EQ(sound->effectTable.count(kSceneSound), 1u) << "another entry's sound stays";
+  engine.ReleaseSceneData(kSceneSound, 0);
+  EXPECT_EQ(sound->effectTable.count(kSceneSound), 0u);
+  engine.UnloadMusic(0xC0001);
+  EXPECT_EQ(sound->musicTable.count(0x2000001), 0u);
+
+  ASSERT_EQ(engine.LoadSceneArchive("K03", 3), 1);
+  registerLoaded();
+  ASSERT_EQ(sound->effectTable.count(kSceneSound), 1u);
+  engine.ReleaseSceneData(0, 1);
+  EXPECT_EQ(sound->effectTable.count(kSceneSound), 0u);
   EXPECT_EQ(engine.Shutdown(), 1);
 }
 

@@ -234,6 +234,10 @@ TEST_F(SavegameSlotsTest, ADamagedFileIsListedEmptyNeverLoadedAndKeptAsideBefore
   Put(Primary(3), "Fine");
   slots.RefreshSavegameList();
   EXPECT_EQ(slots.Names(), (std::vector<std::string>{"", "", "", "Fine"}));
+  // Only a slot whose savegame reads back is readable: not the gaps, not
+  // the damaged file, nothing past the count or outside the slots.
+  for (int32_t slot = -1; slot <= SavegameSlots::kSlotCount; ++slot)
+    EXPECT_EQ(slots.IsSlotReadable(slot), slot == 3 ? 1 : 0) << slot;
 
   frame.stateMachine->SetVariable(kVar, 42);
   frame.SetGameProgress(GAME_PROGRESS_NONE);
@@ -250,6 +254,7 @@ TEST_F(SavegameSlotsTest, ADamagedFileIsListedEmptyNeverLoadedAndKeptAsideBefore
   ASSERT_TRUE(fs::exists(aside));
   EXPECT_EQ(Bytes(aside), garbage);
   EXPECT_EQ(slots.Names()[2], "Savegame02");
+  EXPECT_EQ(slots.IsSlotReadable(2), 1);
   // A second damaged file in the same slot gets a name of its own.
   ASSERT_TRUE(fixtures::WriteFile(Primary(2).string(), garbage));
   ASSERT_EQ(slots.SaveGameInSlot(2), 1);

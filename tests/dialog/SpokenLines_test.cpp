@@ -297,28 +297,45 @@ TEST_F(SpokenLineTest, LipSyncFramesFollowTheVoiceLevel) {
   }
 }
 
-// Every line of the placeholder conversations has its voice, and it plays.
+// Every line of the placeholder conversations has its voice, and it plays:
+// the story dialogue with the voices the placeholder data carry, and the
+// sample conversation with voices made the same way.
 TEST_F(SpokenLineTest, PlaceholderVoicesCoverEveryLineOfThePlaceholderConversations) {
-  std::vector<KrfEntry> voices;
-  if (!fixtures::PlaceholderVoices(&voices)) GTEST_SKIP() << "no MP3 encoder";
-  WriteArchive("K47.KRF", voices);
+  fixtures::K41Content story;
+  ASSERT_TRUE(fixtures::PlaceholderK41(&story));
+  struct Case {
+    const char* what;
+    fixtures::K41Content dialogue;
+    bool placeholder;
+    int atLeast;
+  };
+  const Case cases[] = {{"story", story, true, 6}, {"sample", fixtures::SampleK41(), false, 11}};
   Open();
-  control.SetDisc(2);
-  const uint64_t beeps = plat::BeepCount();
-  int lines = 0;
-  for (const auto& [id, node] : engine.Nodes()) {
-    if (node->text.empty() || engine.ParseSpeechId(node->speechKey) == 0) continue;
-    DialogResult r;
-    engine.FillTextRecord(id, &r);
-    for (int k = 0; k < r.count; ++k) {
-      ASSERT_EQ(control.PlayLineVoice(layer.get(), r.entries[k].speechId, r.entries[k].lineIndex), 1);
-      EXPECT_FALSE(layer->IsVoiceFinished()) << id << " line " << k;
-      control.AbortNow(layer.get());
-      ++lines;
+  for (const Case& c : cases) {
+    std::vector<KrfEntry> voices;
+    if (!(c.placeholder ? fixtures::PlaceholderVoices(&voices) : fixtures::VoicesOf(c.dialogue, &voices)))
+      GTEST_SKIP() << "no MP3 encoder";
+    WriteArchive(c.placeholder ? "K47.KRF" : "K46.KRF", voices);
+    CDialogEngine dialogue{&state};
+    ParseContent(dialogue, c.dialogue);
+    control.SetDisc(c.placeholder ? 2 : 1);
+    const uint64_t beeps = plat::BeepCount();
+    int lines = 0;
+    for (const auto& [id, node] : dialogue.Nodes()) {
+      if (node->text.empty() || dialogue.ParseSpeechId(node->speechKey) == 0) continue;
+      DialogResult r;
+      dialogue.FillTextRecord(id, &r);
+      for (int k = 0; k < r.count; ++k) {
+        ASSERT_EQ(control.PlayLineVoice(layer.get(), r.entries[k].speechId, r.entries[k].lineIndex), 1)
+            << c.what << " " << id;
+        EXPECT_FALSE(layer->IsVoiceFinished()) << c.what << " " << id << " line " << k;
+        control.AbortNow(layer.get());
+        ++lines;
+      }
     }
+    EXPECT_GE(lines, c.atLeast) << c.what;
+    EXPECT_EQ(plat::BeepCount(), beeps) << c.what;
   }
-  EXPECT_GT(lines, 10);
-  EXPECT_EQ(plat::BeepCount(), beeps);
 }
 
 }  // namespace

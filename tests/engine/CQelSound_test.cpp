@@ -141,6 +141,22 @@ TEST_F(SoundLayerTest, UnregisteringEndsTheSampleSoTheDataMayGo) {
   EXPECT_EQ(layer->EntryCount(), 0u);
 }
 
+// A group that frees its sounds lets go of exactly its own objects: an
+// entry re-registered with another object of the same id stays.
+TEST_F(SoundLayerTest, UnregisteringAnObjectTakesOnlyTheEntryThatHoldsIt) {
+  Open();
+  CSound* first = ToneSound(kEffect, KIND_EFFECT_SOUND, 400);
+  CSound* second = ToneSound(kEffect, KIND_EFFECT_SOUND, 400);
+  EXPECT_EQ(layer->UnregisterSoundObject(first), 0);
+  EXPECT_EQ(layer->UnregisterSoundObject(nullptr), 0);
+  EXPECT_EQ(Entry(kEffect)->sound, second);
+  ASSERT_EQ(layer->PlaySound(Once(kEffect)), 1);
+  SampleHandle h = Entry(kEffect)->sample;
+  EXPECT_EQ(layer->UnregisterSoundObject(second), 1);
+  EXPECT_EQ(layer->GetDriver()->GetMixer()->State(h), plat::VoiceState::Done);
+  EXPECT_EQ(layer->EntryCount(), 0u);
+}
+
 // --- playing, looping, pausing and stopping -----------------------------
 
 TEST_F(SoundLayerTest, ASoundEndsExactlyAfterItsLengthTimesItsPasses) {

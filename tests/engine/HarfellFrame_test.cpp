@@ -300,6 +300,18 @@ TEST_F(HarfellSettingsTest, TextSpeedAndDifficultyKeepTheirRanges) {
   }
 }
 
+// Scenes divide by the difficulty and index tables with it: a frame whose
+// settings were never read, or could not be, holds the settings' default.
+TEST_F(HarfellSettingsTest, DifficultyIsTheDefaultBeforeAndWithoutSettings) {
+  CHarfellFrame fresh;
+  EXPECT_EQ(fresh.GetDifficulty(), 2);
+  plat::SettingsStore::InjectFailures(true, false);
+  CHarfellFrame unread;
+  EXPECT_EQ(unread.LoadSettings(), 0);
+  plat::SettingsStore::InjectFailures(false, false);
+  EXPECT_EQ(unread.GetDifficulty(), 2);
+}
+
 TEST_F(HarfellSettingsTest, AFailedWriteKeepsTheOldFileAndAnUnreadableStoreTheValues) {
   ASSERT_TRUE(game.WriteSettings("Difficulty=3\n"));
   CHarfellFrame frame;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -37,6 +38,37 @@ TEST(HeadlessBackend, PresentCountsFramesFeedsTheSinkAndAdvancesTheClock) {
   EXPECT_EQ(times[0], plat::HeadlessBackend::kFramePeriodNs);
   EXPECT_EQ(times[2], 3 * plat::HeadlessBackend::kFramePeriodNs);
   EXPECT_EQ(backend.RefreshRate(), 60);
+}
+
+// The rate is only what the display reports: the clock still moves one
+// sixtieth of a second per presented frame.
+TEST(HeadlessBackend, RefreshRateComesFromTheEnvironmentAndLeavesTheFramePeriod) {
+  struct Case {
+    const char* value;
+    int rate;
+  };
+  const Case cases[] = {{nullptr, 60}, {"85", 85}, {"72", 72}, {"0", 0},
+                        {"1000", 1000}, {"abc", 60}, {"-3", 60}, {"1001", 60}};
+  for (const Case& c : cases) {
+    if (c.value) ::setenv("BROKEL_REFRESH", c.value, 1);
+    else ::unsetenv("BROKEL_REFRESH");
+    auto backend = plat::HeadlessBackend::FromEnv();
+    EXPECT_EQ(backend->RefreshRate(), c.rate) << (c.value ? c.value : "unset");
+  }
+  ::unsetenv("BROKEL_REFRESH");
+
+  plat::HeadlessBackend backend;
+  backend.SetRefreshRate(85);
+  EXPECT_EQ(backend.RefreshRate(), 85);
+  const uint16_t frame[4] = {};
+  int64_t at = 0;
+  backend.Run([&] {
+    backend.PresentFrame(frame, 2, 2, 4, true);
+    backend.PresentFrame(frame, 2, 2, 4, true);
+    at = plat::NowNs();
+    return 0;
+  });
+  EXPECT_EQ(at, 2 * plat::HeadlessBackend::kFramePeriodNs);
 }
 
 TEST(PixelExpansion, ReplicatesTheTopBitsIntoTheLowBits) {
