@@ -7,7 +7,6 @@ int32_t CCursorThread::Start() {
   drawRequest_.Reset();
   quit_.Reset();
   busyStart_.Reset();
-  busyShown_.Reset();
   busyStop_.Reset();
   busyStopped_.Reset();
   drawDone_.Reset();
@@ -39,11 +38,7 @@ void CCursorThread::SetBusy(bool on) {
   if (on == Busy()) return;
   if (on) {
     busy_.store(true, std::memory_order_release);
-    if (Running()) {
-      busyShown_.Reset();
-      busyStart_.Set();
-      busyShown_.Wait(plat::kInfinite);
-    }
+    if (Running()) busyStart_.Set();
     return;
   }
   if (Running()) {
@@ -64,14 +59,9 @@ void CCursorThread::Main() {
     } else if (which == 2) {
       hooks_->BusyBegin();
       bool quit = false;
-      bool shown = false;
       for (;;) {
         // Draw before the first wait so the wait cursor shows at once.
         hooks_->BusyFrame();
-        if (!shown) {
-          shown = true;
-          busyShown_.Set();
-        }
         int stop = plat::WaitAny({&busyStop_, &quit_}, kBusyPeriodMs);
         if (stop == 0) break;
         if (stop == 1) {

@@ -5,14 +5,12 @@
 
 #include "platform/Event.h"
 
-// The cursor's drawing thread and its handshake with the main thread, on seven
+// The cursor's drawing thread and its handshake with the main thread, on six
 // auto-reset events. In ordinary frames the main thread asks for one draw and
 // waits until it is done, so the cursor lands at a known point of the frame.
 // In busy mode the thread redraws on its own every 40 ms while the main thread
-// is blocked elsewhere; entering busy mode returns once its first frame is
-// shown (so the main thread's work starts after it, whatever the schedule),
-// and leaving it waits for the thread to acknowledge, so the two never draw
-// at once.
+// is blocked elsewhere, and leaving busy mode waits for the thread to
+// acknowledge, so the two never draw at once.
 class CCursorThread {
  public:
   // What the thread does at each step; the cursor implements it.
@@ -41,9 +39,8 @@ class CCursorThread {
   // Main thread: one draw by the thread; returns when it is done. Without a
   // running thread the draw happens here on the caller.
   void RequestDraw();
-  // Main thread: busy mode on or off; on returns after the first busy frame,
-  // off after the thread left busy mode. Without a running thread only the
-  // flag changes.
+  // Main thread: busy mode on or off; off returns after the thread left busy
+  // mode. Without a running thread only the flag changes.
   void SetBusy(bool on);
   bool Busy() const { return busy_.load(std::memory_order_acquire); }
 
@@ -57,7 +54,6 @@ class CCursorThread {
   plat::AutoResetEvent drawRequest_;
   plat::AutoResetEvent quit_;
   plat::AutoResetEvent busyStart_;
-  plat::AutoResetEvent busyShown_;
   plat::AutoResetEvent busyStop_;
   plat::AutoResetEvent busyStopped_;
   plat::AutoResetEvent drawDone_;

@@ -2,7 +2,10 @@
 
 #include "adventure/SceneFactories.h"
 #include "scenes/CBrickByBrick.h"
+#include "scenes/CBrokelsMachine.h"
+#include "scenes/CBrokelsPlace.h"
 #include "scenes/CDartThrowing.h"
+#include "scenes/CDrumletsPlace.h"
 #include "scenes/CDuckRace.h"
 #include "scenes/CGameScene.h"
 #include "scenes/CIntro.h"
@@ -29,4 +32,9 @@ void RegisterGameScenes() {
   AddSceneStateReset(&CLockout::ResetState);
   RegisterSceneFactory(SCENE_BRICK_BY_BRICK, [] { return static_cast<CScene*>(new CBrickByBrick); });
   AddSceneStateReset(&CBrickByBrick::ResetState);
+  RegisterSceneFactory(SCENE_BROKELS_PLACE, [] { return static_cast<CScene*>(new CBrokelsPlace); });
+  AddSceneStateReset(&CBrokelsPlace::ResetState);
+  RegisterSceneFactory(SCENE_BROKELS_MACHINE, [] { return static_cast<CScene*>(new CBrokelsMachine); });
+  AddSceneStateReset(&CBrokelsMachine::ResetState);
+  RegisterSceneFactory(SCENE_DRUMLETS_PLACE, [] { return static_cast<CScene*>(new CDrumletsPlace); });
 }

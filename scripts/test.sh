@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 bash scripts/install-deps.sh
 JOBS=$(nproc)
+# CI builds a fresh clone in a new folder each time: paths below the checkout
+# are hashed relative to it, so the compiler cache serves every clone.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 # Window tests need an X server; a private Xvfb is started for this run.
 XVFB_PID=""

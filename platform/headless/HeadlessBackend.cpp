@@ -295,6 +295,11 @@ void HeadlessBackend::PresentFrame(const uint16_t* pixels, int width, int height
     number = ++presented_;
   }
   DeliverToFrameSink(pixels, width, height, pitchBytes, is565, number);
+  // Only the game's own frames move time. A picture presented from another
+  // thread (the busy cursor's, while the game is switching scenes) comes at
+  // a moment the scheduler chose: counted, it would shift every timer the
+  // game starts meanwhile, and two runs would no longer agree.
+  if (!clock_.OnDriverThread()) return;
   clock_.AdvanceBy(kFramePeriodNs);
   CountFrame();
 }
@@ -336,6 +341,44 @@ void HeadlessBackend::ShowError(const std::string& caption, const std::string& t
   std::lock_guard<std::mutex> g(mutex_);
   errors_.emplace_back(caption, text);
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void HeadlessBackend::SetWindowLook(WindowLook look) {
+  std::lock_guard<std::mutex> g(mutex_);
+  look_ = look;
+}
+
+WindowLook HeadlessBackend::Look() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return look_;
+}
+
+void HeadlessBackend::SetPointerShape(PointerShape shape) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (shape == shape_) return;
+  shape_ = shape;
+  shapes_.emplace_back(frames_, shape);
+}
+
+PointerShape HeadlessBackend::CurrentPointerShape() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return shape_;
+}
+
+std::vector<std::pair<uint64_t, PointerShape>> HeadlessBackend::PointerShapeLog() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return shapes_;
+}
+
+void HeadlessBackend::SetWindowFails(bool fails) {
+  std::lock_guard<std::mutex> g(mutex_);
+  windowFails_ = fails;
+}
+
+bool HeadlessBackend::AwaitWindow() {
+  const bool exists = MainWindow() != 0;
+  std::lock_guard<std::mutex> g(mutex_);
+  return exists && !windowFails_;
 }
 
 uint64_t HeadlessBackend::FramesPresented() const {

@@ -28,6 +28,9 @@ class SdlBackend final : public Backend {
   void SetPointerPosition(int x, int y) override;
   void ShowError(const std::string& caption, const std::string& text) override;
   void OnMainWindowChanged() override;
+  void SetWindowLook(WindowLook look) override;
+  void SetPointerShape(PointerShape shape) override;
+  bool AwaitWindow() override;
 
   // True while the backend's window exists (for tests).
   bool WindowOpen() const;
@@ -41,6 +44,7 @@ class SdlBackend final : public Backend {
   void PumpOnce();
   void ApplyWindowState();
   void ShowPendingFrame();
+  void ApplyPointerShape();
   void HandleEvent(const void* event);
 
   mutable std::mutex mutex_;
@@ -62,7 +66,12 @@ class SdlBackend final : public Backend {
   bool warpPending_ = false;
   bool windowWanted_ = false;
   bool windowOpen_ = false;
+  bool windowFailed_ = false;
   int wantW_ = 800, wantH_ = 600;
+  std::string wantTitle_;
+  WindowLook look_ = WindowLook::kGame;
+  PointerShape shape_ = PointerShape::kHidden;
+  bool shapeDirty_ = false;
 };
 
 }  // namespace plat
