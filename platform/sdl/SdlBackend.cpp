@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <thread>
 
@@ -25,6 +26,18 @@ struct SdlBackend::Impl {
 };
 
 namespace {
+
+// The 16-bit frame (rows packed) widened to 32 bits into rows pitch bytes apart.
+void Widen(const uint16_t* in, int w, int h, bool is565, uint32_t* out, int pitch) {
+  for (int y = 0; y < h; ++y) {
+    const uint16_t* row = in + static_cast<size_t>(y) * w;
+    uint32_t* to = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
+    if (is565)
+      for (int x = 0; x < w; ++x) to[x] = Expand565(row[x]);
+    else
+      for (int x = 0; x < w; ++x) to[x] = Expand555(row[x]);
+  }
+}
 
 uint32_t MapKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint32_t>('A' + (k - SDLK_a));
@@ -351,7 +364,18 @@ void SdlBackend::ShowPendingFrame() {
     impl_->textureH = h;
     SDL_RenderSetLogicalSize(impl_->renderer, w, h);
   }
-  if (impl_->texture) SDL_UpdateTexture(impl_->texture, nullptr, frame_.data(), w * 4);
+  if (impl_->texture) {
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(impl_->texture, nullptr, &out, &pitch) == 0) {
+      Widen(frame_.data(), w, h, frame565_, static_cast<uint32_t*>(out), pitch);
+      SDL_UnlockTexture(impl_->texture);
+    } else {
+      wide_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+      Widen(frame_.data(), w, h, frame565_, wide_.data(), w * 4);
+      SDL_UpdateTexture(impl_->texture, nullptr, wide_.data(), w * 4);
+    }
+  }
   framePending_ = false;
   lock.unlock();
   cv_.notify_all();
@@ -369,15 +393,11 @@ void SdlBackend::PresentFrame(const uint16_t* pixels, int width, int height, int
   // paces the game. A stalled pump does not block the game for long.
   cv_.wait_for(lock, std::chrono::milliseconds(100), [&] { return !framePending_ || !pumping_; });
   frame_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const uint16_t* row =
-        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
-    uint32_t* out = frame_.data() + static_cast<size_t>(y) * width;
-    if (is565)
-      for (int x = 0; x < width; ++x) out[x] = Expand565(row[x]);
-    else
-      for (int x = 0; x < width; ++x) out[x] = Expand555(row[x]);
-  }
+  for (int y = 0; y < height; ++y)
+    std::memcpy(frame_.data() + static_cast<size_t>(y) * width,
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
+                static_cast<size_t>(width) * 2);
+  frame565_ = is565;
   frameW_ = width;
   frameH_ = height;
   framePending_ = true;

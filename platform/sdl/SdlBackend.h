@@ -54,8 +54,13 @@ class SdlBackend final : public Backend {
   bool gameDone_ = false;
   std::deque<std::function<void()>*> tasks_;
 
-  // The newest frame, converted to 32 bits, waiting for the pump.
-  std::vector<uint32_t> frame_;
+  // The newest frame as it came (16 bits, rows packed), waiting for the pump,
+  // which widens it straight into the streaming texture. Both buffers are
+  // kept, so a present allocates nothing; the 32-bit one serves only when the
+  // texture cannot be locked.
+  std::vector<uint16_t> frame_;
+  bool frame565_ = true;
+  std::vector<uint32_t> wide_;
   int frameW_ = 0, frameH_ = 0;
   bool framePending_ = false;
 
