@@ -292,3 +292,18 @@ TEST(CrystalBall, StoryFromTheWelcomeToTheMap) {
   EXPECT_EQ(looked->n370, 1);
   EXPECT_EQ(r.ticks.back().held, std::vector<ItemId>{kPrizeItem});
 }
+
+// The pay and ball animations, the symbol-0 animation and the reaction
+// sounds left out: the drained player's drop-out still comes.
+TEST(CrystalBall, FreePlayOnAnArchiveWithoutTheAnimationsItWaitsFor) {
+  fixtures::SceneScenario s = FreePlay();
+  const std::vector<DataId> left{0x80810, 0x80811, 0x80812, 0x8080E, 0x8080F, 0x80814, 0x800802, 0x800803, 0x800804};
+  s.setup.leftOut["K08"] = left;
+  for (DataId d : left) s.expectedMisses.push_back("data " + minigames::HexId(d));
+  s.steps = minigames::Steps(minigames::FromTheBook(SCENE_CRYSTAL_BALL, 2),
+                             std::vector<fixtures::SceneStep>{fixtures::WaitFrames(20)}, Drain(), TakeTurn(6000),
+                             std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_MAIN_MENU, 3000)});
+  fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 392));
+}
