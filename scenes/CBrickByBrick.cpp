@@ -127,7 +127,15 @@ int CBrickByBrick::OnEvent(const SceneMessage& m) {
 }
 
 void CBrickByBrick::SetUpLevel() {
+  // A brick still carried when a cheat word ended the level is dropped
+  // here: the cursor it hid comes back and its draw order with it.
+  const bool wasHolding = g.game.Holding();
   const bricks::Game::LevelStart start = g.game.SetUpLevel(Difficulty());
+  if (wasHolding) {
+    for (int n = 1; n <= bricks::kBrickKinds; ++n)
+      SetDrawOrder(BrickObject(n), static_cast<uint16_t>(kFirstBrickOrder + n - 1));
+    ShowCursor(1, 1);
+  }
   HideBricks();
   SetFrame(kLevelDisplay, static_cast<uint32_t>(g.game.levelIndex + 1));
   Show(kLevelDisplay, 1);

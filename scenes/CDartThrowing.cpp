@@ -116,6 +116,10 @@ bool TurnsTheHero(int32_t node) {
   return false;
 }
 
+uint32_t StoredWins(int32_t v) {
+  return static_cast<uint32_t>(v < 0 ? 0 : (v > static_cast<int32_t>(darts::kWinsNeeded) ? darts::kWinsNeeded : v));
+}
+
 ObjectId PlayerDart(int n) { return kPlayerDart + static_cast<ObjectId>(n); }
 ObjectId OpponentDart(int n) { return kOpponentDart + static_cast<ObjectId>(n); }
 
@@ -258,8 +262,9 @@ int CDartThrowing::Enter() {
     MakeHot(kOnlooker);
     ShowHud(1, 0, 1);
     ShowStrip(1);
-    g.playerWins = static_cast<uint32_t>(Var(kVarPlayerWins));
-    g.opponentWins = static_cast<uint32_t>(Var(kVarOpponentWins));
+    // A savegame is outside data: the wins index the counters' frames.
+    g.playerWins = StoredWins(Var(kVarPlayerWins));
+    g.opponentWins = StoredWins(Var(kVarOpponentWins));
     Show(kPartnerIdle, 1);
     g.matchRunning = false;
     g.openingPending = true;

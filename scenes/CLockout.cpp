@@ -189,13 +189,17 @@ void CLockout::ShowProgress() const {
 void CLockout::CheatWords() {
   CGameEngine* e = Engine();
   if (!e || !g.setUp) return;
+  // A word typed while a piece slides ends the slide where it is: the next
+  // puzzle's board must not take the old piece's move.
   if (g.index < kLastPuzzle && e->TestCheatWord("hupskarov")) {
+    g.sliding = false;
     HidePieces();
     ++g.index;
     if (StoryMode()) SetVar(kVarPuzzle, g.index);
     ShowProgress();
     g.setUp = false;
   } else if (g.index < kLastPuzzle && e->TestCheatWord("yarblicket")) {
+    g.sliding = false;
     HidePieces();
     g.index = kLastPuzzle;
     if (StoryMode()) SetVar(kVarPuzzle, g.index);

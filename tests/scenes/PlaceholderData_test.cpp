@@ -83,17 +83,19 @@ TEST(PlaceholderScenes, EachArchiveHoldsEveryIdOfItsTableWithItsFrames) {
       ASSERT_NE(sheet, nullptr) << std::hex << row.dataId;
       ASSERT_NE(frames, nullptr) << std::hex << row.dataId;
       EXPECT_EQ(frames->Count(), static_cast<uint32_t>(row.frames)) << std::hex << row.dataId;
-      EXPECT_EQ(sheet->width, static_cast<uint32_t>(row.width * row.frames)) << std::hex << row.dataId;
-      EXPECT_EQ(sheet->height, static_cast<uint32_t>(row.height)) << std::hex << row.dataId;
-      const fixtures::PhRect area = row.opaque.Empty() ? fixtures::PhRect{0, 0, row.width, row.height} : row.opaque;
+      int32_t sheetW = 0, sheetH = 0;
+      for (int32_t f = 0; f < row.frames; ++f) {
+        sheetW += row.FrameWidth(f);
+        sheetH = std::max(sheetH, row.FrameHeight(f));
+      }
+      EXPECT_EQ(sheet->width, static_cast<uint32_t>(sheetW)) << std::hex << row.dataId;
+      EXPECT_EQ(sheet->height, static_cast<uint32_t>(sheetH)) << std::hex << row.dataId;
       // Opaque exactly over its part, see-through around it.
       int wrong = 0;
-      for (int32_t f = 0; f < row.frames; ++f)
-        for (int32_t y = 0; y < row.height; ++y)
-          for (int32_t x = 0; x < row.width; ++x) {
-            const bool inside = x >= area.x && y >= area.y && x < area.x + area.w && y < area.y + area.h;
-            wrong += inside == (sheet->Row(static_cast<uint32_t>(y))[f * row.width + x] == fixtures::PH_KEY);
-          }
+      for (int32_t f = 0, x0 = 0; f < row.frames; x0 += row.FrameWidth(f), ++f)
+        for (int32_t y = 0; y < sheetH; ++y)
+          for (int32_t x = 0; x < row.FrameWidth(f); ++x)
+            wrong += row.OpaqueAt(f, x, y) == (sheet->Row(static_cast<uint32_t>(y))[x0 + x] == fixtures::PH_KEY);
       EXPECT_EQ(wrong, 0) << std::hex << row.dataId;
     }
     archive.Shutdown();

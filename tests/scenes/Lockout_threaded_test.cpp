@@ -1,0 +1,310 @@
+// The lockout puzzle in the running game on the placeholder data: entered
+// from the book in free play and from the dart place in the story, played by
+// pointing at pieces and clicking their arrows as a player does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <queue>
+#include <set>
+
+#include "adventure/SceneId.h"
+#include "engine/CSprite.h"
+#include "scenes/rules/LockoutRules.h"
+#include "tests/fixtures/PlaceholderPaint.h"
+#include "tests/fixtures/SceneHarness.h"
+#include "tests/scenes/MiniGameSteps.h"
+
+using namespace lockout;
+using minigames::HexId;
+
+namespace {
+
+constexpr ObjectId kMainFirst = 0x10601;
+constexpr ObjectId kBlockerFirst = 0x1060C;
+constexpr ObjectId kSolvedMark = 0x1060B;
+constexpr ObjectId kArrowFirst = 0x20602;
+constexpr ObjectId kProgress = 0x20606;
+constexpr ObjectId kResetButton = 0x20607;
+constexpr StateVarId kVarWon = 0x10601, kVarPuzzle = 0x10602;
+constexpr ItemId kPrize = 0xA2601;
+
+ObjectId MainPiece(int puzzle) { return kMainFirst + static_cast<ObjectId>(puzzle); }
+ObjectId Blocker(int slot) { return kBlockerFirst + static_cast<ObjectId>(slot - 1); }
+ObjectId Arrow(Direction d) { return kArrowFirst + static_cast<ObjectId>(ArrowIndex(d)); }
+
+// Watched objects, in record order.
+std::vector<ObjectId> Watched() {
+  std::vector<ObjectId> v;
+  for (int k = 0; k < kPuzzles; ++k) v.push_back(MainPiece(k));
+  for (int slot = 1; slot < kSlots; ++slot) v.push_back(Blocker(slot));
+  for (Direction d : kArrowOrder) v.push_back(Arrow(d));
+  v.insert(v.end(), {kSolvedMark, kProgress, kResetButton});
+  return v;
+}
+const fixtures::ObjectRecord& Rec(const fixtures::TickRecord& t, ObjectId id) {
+  static const std::vector<ObjectId> watched = Watched();
+  for (size_t i = 0; i < watched.size(); ++i)
+    if (watched[i] == id) return t.objects[i];
+  static const fixtures::ObjectRecord none;
+  ADD_FAILURE() << "not watched: " << HexId(id);
+  return none;
+}
+
+// The middle of a cell's tile, where the player points at its piece.
+std::pair<int32_t, int32_t> TileMiddle(int cell) { return minigames::MiddleOf("K06", 0x10611 + static_cast<uint32_t>(cell)); }
+
+// The shortest list of offered moves that solves a board.
+struct Move {
+  int slot;
+  Direction d;
+};
+std::vector<Move> Solution(const Board& start, bool blockersMovable) {
+  std::map<std::array<int, kSlots>, std::pair<std::array<int, kSlots>, Move>> from;
+  std::queue<Board> open;
+  open.push(start);
+  from[start.slotCell] = {start.slotCell, {-1, kDown}};
+  while (!open.empty()) {
+    const Board b = open.front();
+    open.pop();
+    for (int slot : SelectableSlots(b, blockersMovable))
+      for (Direction d : kArrowOrder) {
+        if (!b.Offered(slot, d)) continue;
+        Board next = b;
+        next.Move(slot, b.Destination(slot, d));
+        if (from.count(next.slotCell)) continue;
+        from[next.slotCell] = {b.slotCell, {slot, d}};
+        if (slot == kMainSlot && next.Solved()) {
+          std::vector<Move> path;
+          for (auto at = next.slotCell; at != start.slotCell; at = from[at].first) path.insert(path.begin(), from[at].second);
+          return path;
+        }
+        open.push(next);
+      }
+  }
+  return {};
+}
+
+// One move as a player makes it: the pointer on the piece's tile (arrows
+// offered), then a click on the arrow; done when the piece came to rest.
+// `board` follows the moves the steps make.
+std::vector<fixtures::SceneStep> PlayMove(Board& board, int puzzle, Move m) {
+  const int cell = board.slotCell[m.slot];
+  const auto [tx, ty] = TileMiddle(cell);
+  const Point arrow = ArrowPosition(m.d, m.slot, cell);
+  const int destination = board.Destination(m.slot, m.d);
+  const Point rest = SpritePosition(m.slot, destination);
+  const ObjectId sprite = m.slot == kMainSlot ? MainPiece(puzzle) : Blocker(m.slot);
+  board.Move(m.slot, destination);
+  return {fixtures::PointAt(tx, ty), fixtures::WaitVisible(Arrow(m.d), 1, 30),
+          fixtures::ClickAt(arrow.x + 14, arrow.y + 14),
+          fixtures::WaitUntil("slide of " + HexId(sprite) + " to cell " + std::to_string(destination),
+                              [sprite, rest](fixtures::StepContext& c) {
+                                auto* s = dynamic_cast<CSprite*>(c.Object(sprite));
+                                return s && s->x == rest.x && s->y == rest.y;
+                              })};
+}
+
+std::vector<fixtures::SceneStep> PlayMoves(Board& board, int puzzle, const std::vector<Move>& moves) {
+  std::vector<fixtures::SceneStep> out;
+  for (const Move& m : moves) {
+    auto steps = PlayMove(board, puzzle, m);
+    out.insert(out.end(), steps.begin(), steps.end());
+  }
+  return out;
+}
+
+Board BoardOf(int difficulty, int puzzle) {
+  Board b;
+  b.SetUp(Puzzles(difficulty)[static_cast<size_t>(puzzle)]);
+  return b;
+}
+
+bool Said(const fixtures::SceneRun& r, uint32_t node) {
+  return r.Find([node](const fixtures::TickRecord& t) { return t.dialog[0].busy && t.dialog[0].node == node; }) >= 0;
+}
+
+fixtures::SceneStep WaitPuzzle(int puzzle) {
+  return fixtures::WaitVisible(MainPiece(puzzle), 1, 1500);
+}
+
+}  // namespace
+
+// Free play at difficulty 1 from the book: the first puzzle solved by one
+// move, the reset button, the cheat word to the tenth puzzle, a slide over
+// the centre that does not solve, the tenth solved and the book again.
+TEST(Lockout, FreePlayFromTheBookToItsEnd) {
+  fixtures::SceneScenario s;
+  minigames::StartInTheBook(s);
+  s.setup.cheatMode = true;
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarWon, kVarPuzzle};
+  s.frameLimit = 12000;
+
+  Board first = BoardOf(1, 0);
+  const auto [px, py] = TileMiddle(14);
+  const Point left = ArrowPosition(kLeft, kMainSlot, 14);
+  Board tenth = BoardOf(1, 9);
+  const std::vector<Move> overTheCentre{{kMainSlot, kUp}};
+  std::vector<fixtures::SceneStep> overSteps = PlayMoves(tenth, 9, overTheCentre);
+  const std::vector<fixtures::SceneStep> rest = PlayMoves(tenth, 9, Solution(tenth, false));
+  const auto [rx, ry] = minigames::MiddleOf("K06", kResetButton);
+  const auto [p2x, p2y] = TileMiddle(21);
+  const Point up2 = ArrowPosition(kUp, kMainSlot, 21);
+  const auto [p3x, p3y] = TileMiddle(24);
+
+  s.steps = minigames::Steps(
+      minigames::FromTheBook(SCENE_LOCKOUT, 1),
+      std::vector<fixtures::SceneStep>{
+          WaitPuzzle(0),
+          // Hovering the main piece offers its arrows; the left one lit.
+          fixtures::PointAt(px, py),
+          fixtures::WaitVisible(Arrow(kLeft), 1, 30),
+          fixtures::PointAt(left.x + 14, left.y + 14),
+          fixtures::WaitObjectFrame(Arrow(kLeft), 2, 30),
+          fixtures::Capture("lit arrow"),
+          fixtures::WaitFrames(2),
+      },
+      PlayMoves(first, 0, {{kMainSlot, kLeft}}),
+      std::vector<fixtures::SceneStep>{
+          WaitPuzzle(1),
+          fixtures::WaitDialogIdle(),
+          // The reset button pressed and let go elsewhere: nothing; let go over
+          // it: the puzzle starts again.
+          fixtures::PointAt(rx, ry),
+          fixtures::Press(),
+          fixtures::WaitObjectFrame(kResetButton, 2, 30),
+          fixtures::PointAt(rx - 200, ry),
+          fixtures::Release(),
+          fixtures::WaitObjectFrame(kResetButton, 1, 30),
+          fixtures::WaitFrames(30),
+          fixtures::Do("mark: released elsewhere", [](fixtures::StepContext&) {}),
+          fixtures::PointAt(rx, ry),
+          fixtures::Click(),
+          WaitPuzzle(1),
+          fixtures::WaitFrames(5),
+          // A cheat word while a piece slides: the next puzzle comes and
+          // takes input at once, the old piece stays where it was.
+          fixtures::PointAt(p2x, p2y),
+          fixtures::WaitVisible(Arrow(kUp), 1, 30),
+          fixtures::ClickAt(up2.x + 14, up2.y + 14),
+          fixtures::WaitUntil("the slide runs",
+                              [&](fixtures::StepContext& c) {
+                                auto* piece = dynamic_cast<CSprite*>(c.Object(MainPiece(1)));
+                                return piece && piece->y < SpritePosition(kMainSlot, 21).y - 10;
+                              }),
+          fixtures::TypeWord("hupskarov"),
+          WaitPuzzle(2),
+          fixtures::PointAt(p3x, p3y),
+          fixtures::WaitVisible(Arrow(kLeft), 1, 10),
+          fixtures::TypeWord("yarblicket"),
+          WaitPuzzle(9),
+      },
+      overSteps, rest,
+      std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_MAIN_MENU, 1500), fixtures::WaitFrames(10)});
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+
+  EXPECT_FALSE(Said(r, 109)) << "its node is off in free play";
+  EXPECT_TRUE(Said(r, 116));
+  EXPECT_TRUE(Said(r, 123));
+  EXPECT_FALSE(Said(r, 121));
+
+  // The first puzzle: arrows down, left and up offered, not right.
+  const long hover = r.Find([](const fixtures::TickRecord& t) { return Rec(t, Arrow(kLeft)).visible; });
+  ASSERT_GE(hover, 0);
+  const fixtures::TickRecord& h = r.ticks[static_cast<size_t>(hover)];
+  EXPECT_TRUE(Rec(h, Arrow(kDown)).visible);
+  EXPECT_TRUE(Rec(h, Arrow(kUp)).visible);
+  EXPECT_FALSE(Rec(h, Arrow(kRight)).visible);
+  const Point leftAt = ArrowPosition(kLeft, kMainSlot, 14);
+  EXPECT_EQ(Rec(h, Arrow(kLeft)).x, leftAt.x);
+  EXPECT_EQ(Rec(h, Arrow(kLeft)).y, leftAt.y);
+
+  // The slide ends on the centre, the mark blinks, the second puzzle comes
+  // with its pieces on their anchors and the progress on frame 3.
+  const Point centre = SpritePosition(kMainSlot, kTargetCell);
+  const long solved = r.Find([&](const fixtures::TickRecord& t) {
+    return Rec(t, MainPiece(0)).x == centre.x && Rec(t, MainPiece(0)).y == centre.y;
+  });
+  ASSERT_GT(solved, hover);
+  int blinks = 0;
+  bool shown = false;
+  long second = -1;
+  for (size_t i = static_cast<size_t>(solved); i < r.ticks.size(); ++i) {
+    const bool now = Rec(r.ticks[i], kSolvedMark).visible != 0;
+    if (now && !shown) ++blinks;
+    shown = now;
+    if (Rec(r.ticks[i], MainPiece(1)).visible) {
+      second = static_cast<long>(i);
+      break;
+    }
+  }
+  EXPECT_EQ(blinks, 3) << "shown, hidden, shown, hidden, shown";
+  ASSERT_GT(second, solved);
+  const fixtures::TickRecord& p2 = r.ticks[static_cast<size_t>(second)];
+  const Board b2 = BoardOf(1, 1);
+  EXPECT_EQ(Rec(p2, MainPiece(1)).x, SpritePosition(kMainSlot, b2.slotCell[0]).x);
+  EXPECT_EQ(Rec(p2, MainPiece(1)).y, SpritePosition(kMainSlot, b2.slotCell[0]).y);
+  for (int slot = 1; slot < kSlots; ++slot) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(Rec(p2, Blocker(slot)).visible != 0, slot < b2.count);
+    if (slot < b2.count) {
+      EXPECT_EQ(Rec(p2, Blocker(slot)).x, SpritePosition(slot, b2.slotCell[slot]).x);
+    }
+  }
+  EXPECT_FALSE(Rec(p2, MainPiece(0)).visible);
+  EXPECT_EQ(Rec(p2, kProgress).frame, 3u);
+
+  // Released elsewhere the puzzle stays; released over the button it starts
+  // again (its piece hidden for a message, then back on its cell).
+  long firstHide = -1;
+  for (size_t i = static_cast<size_t>(second); i < r.ticks.size(); ++i)
+    if (!Rec(r.ticks[i], MainPiece(1)).visible) {
+      firstHide = static_cast<long>(i);
+      break;
+    }
+  ASSERT_GT(firstHide, second);
+  const long pressed = r.Find([](const fixtures::TickRecord& t) { return Rec(t, kResetButton).frame == 2; }, static_cast<size_t>(second));
+  const long again = r.Find([](const fixtures::TickRecord& t) { return Rec(t, kResetButton).frame == 2; },
+                            static_cast<size_t>(r.Find([](const fixtures::TickRecord& t) { return Rec(t, kResetButton).frame == 1; },
+                                                       static_cast<size_t>(pressed))));
+  ASSERT_GT(pressed, 0);
+  ASSERT_GT(again, pressed);
+  EXPECT_GT(firstHide, again) << "the release elsewhere restarted nothing";
+
+  // The piece that slid when the word came stays put under the next puzzle.
+  const long third = r.Find([](const fixtures::TickRecord& t) { return Rec(t, MainPiece(2)).visible != 0; });
+  ASSERT_GT(third, again);
+  const fixtures::ObjectRecord left2 = Rec(r.ticks[static_cast<size_t>(third)], MainPiece(1));
+  EXPECT_FALSE(left2.visible);
+  for (size_t i = static_cast<size_t>(third); i < r.ticks.size() && r.ticks[i].scene == SCENE_LOCKOUT; ++i) {
+    ASSERT_EQ(Rec(r.ticks[i], MainPiece(1)).y, left2.y) << "tick " << i;
+  }
+
+  // The tenth: up from 17 passes over the centre and rests on 7, unsolved.
+  const Point seven = SpritePosition(kMainSlot, 7);
+  const long up = r.Find([&](const fixtures::TickRecord& t) {
+    return Rec(t, MainPiece(9)).visible && Rec(t, MainPiece(9)).x == seven.x && Rec(t, MainPiece(9)).y == seven.y;
+  });
+  ASSERT_GT(up, 0);
+  EXPECT_FALSE(Rec(r.ticks[static_cast<size_t>(up)], kSolvedMark).visible);
+
+  // The captured frame: the piece on its cell, the lit arrow.
+  const fixtures::CapturedFrame* frame = r.Frame("lit arrow");
+  ASSERT_NE(frame, nullptr);
+  const fixtures::Rgb white = fixtures::PlaceholderPalette()[fixtures::PH_WHITE];
+  auto isWhite = [&white](uint16_t px) {
+    return std::abs(static_cast<int>((px >> 11) << 3) - white.r) <= 8 &&
+           std::abs(static_cast<int>(((px >> 5) & 0x3F) << 2) - white.g) <= 4;
+  };
+  int whites = 0;
+  for (int32_t y = leftAt.y; y < leftAt.y + 28; ++y)
+    for (int32_t x = leftAt.x; x < leftAt.x + 28; ++x) whites += isWhite(frame->At(x, y));
+  EXPECT_GT(whites, 200) << "the arrow shows its last, lit frame";
+  const Point piece = SpritePosition(kMainSlot, 14);
+  const uint16_t ground = frame->At(700, 560);
+  EXPECT_NE(frame->At(piece.x + 18, piece.y + 22), ground) << "the piece stands on its cell";
+  EXPECT_NE(frame->At(piece.x + 18, piece.y + 22), frame->At(piece.x + 18, piece.y + 60));
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Steps the mini-game scenarios share: pointing at an object of a
+// placeholder archive where its table puts it, and the way into a free-play
+// game through the book (mini-games, the entry, a difficulty).
+#include <cstdio>
+#include <string>
+
+#include "engine/CHarfellFrame.h"
+#include "engine/CSprite.h"
+#include "scenes/rules/BookRules.h"
+#include "tests/fixtures/PlaceholderScenes.h"
+#include "tests/fixtures/SceneHarness.h"
+
+namespace minigames {
+
+inline std::string HexId(uint32_t id) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%X", id);
+  return b;
+}
+
+// The middle of an object's opaque part where its archive's table puts it.
+inline std::pair<int32_t, int32_t> MiddleOf(const std::string& archive, uint32_t objectId) {
+  if (const fixtures::PlaceholderScene* scene = fixtures::FindPlaceholderScene(archive))
+    for (const fixtures::PhObject& row : scene->objects)
+      if (row.objectId == objectId) {
+        const fixtures::PhRect r = row.Placed();
+        return {r.x + r.w / 2, r.y + r.h / 2};
+      }
+  return {-1, -1};
+}
+
+inline fixtures::SceneStep ClickOnRow(const std::string& archive, uint32_t objectId, uint64_t budget = 180) {
+  const auto [x, y] = MiddleOf(archive, objectId);
+  fixtures::SceneStep step = fixtures::ClickAt(x, y, budget);
+  step.name = "click on " + HexId(objectId);
+  return step;
+}
+
+// The middle of a sprite where it stands now (for objects the scene places).
+inline fixtures::SceneStep ClickOnSprite(uint32_t objectId, uint64_t budget = 180) {
+  return {"click on " + HexId(objectId) + " where it stands", budget, [objectId](fixtures::StepContext& c) {
+            if (!c.scratch.count("x")) {
+              auto* s = dynamic_cast<CSprite*>(c.Object(objectId));
+              if (!s) {
+                c.Fail("no sprite " + HexId(objectId));
+                return false;
+              }
+              POINT size{};
+              s->GetFrameSize(&size, 0);
+              c.scratch["x"] = s->x + size.x / 2;
+              c.scratch["y"] = s->y + size.y / 2;
+            }
+            return fixtures::ClickAt(static_cast<int32_t>(c.scratch["x"]), static_cast<int32_t>(c.scratch["y"]), 0)
+                .run(c);
+          }};
+}
+
+// From the book's title page: mini-games, the game's entry, a difficulty
+// (1-4); done once the game's scene is current.
+inline std::vector<fixtures::SceneStep> FromTheBook(SceneId game, int difficulty) {
+  int entry = 0;
+  while (entry < book::kMiniGames && book::SceneOfEntry(entry) != game) ++entry;
+  const ObjectId entryId = book::kFirstEntry + static_cast<ObjectId>(entry);
+  const ObjectId level = book::kDifficultyButtons[static_cast<size_t>(difficulty - 1)];
+  return {fixtures::WaitScene(SCENE_MAIN_MENU),
+          fixtures::WaitVisible(book::kMiniGamesButton, 1, 900),
+          ClickOnRow("K00", book::kMiniGamesButton),
+          fixtures::WaitVisible(entryId, 1, 900),
+          ClickOnRow("K00", entryId),
+          fixtures::WaitVisible(level, 1, 900),
+          ClickOnRow("K00", level),
+          fixtures::WaitScene(game, 900)};
+}
+
+// The book as a scenario's start.
+inline void StartInTheBook(fixtures::SceneScenario& s) {
+  s.setup.enter = SCENE_MAIN_MENU;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+}
+
+template <class... Lists>
+std::vector<fixtures::SceneStep> Steps(Lists&&... lists) {
+  std::vector<fixtures::SceneStep> out;
+  (out.insert(out.end(), lists.begin(), lists.end()), ...);
+  return out;
+}
+
+}  // namespace minigames
