@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "adventure/CCharacterAnim.h"
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
 #include "adventure/CStateMachine.h"
@@ -249,7 +250,11 @@ TEST(CrystalBall, StoryFromTheWelcomeToTheMap) {
           minigames::ClickOnRow("K01", 0xE0103),
           fixtures::WaitScene(SCENE_CRYSTAL_BALL, 300),
           fixtures::WaitVar(kVarFirstVisit, 0, 60),
-          fixtures::WaitUntil("line 356", [](fixtures::StepContext& c) { return c.engine->MainDialog()->IsBusy() != 0; }, 120),
+          // Line 356: the hero turns to the others for it, and back after it.
+          fixtures::WaitUntil("the hero turns to the others",
+                              [](fixtures::StepContext& c) { return c.engine->hero && c.engine->hero->targetFacing == 315; }, 300),
+          fixtures::WaitUntil("the hero turns back",
+                              [](fixtures::StepContext& c) { return c.engine->hero && c.engine->hero->targetFacing == 225; }, 900),
           fixtures::WaitDialogIdle(),
           fixtures::ChooseAction(kSeerX, kSeerY, 1),
           fixtures::ChooseOption(0),
