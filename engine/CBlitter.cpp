@@ -7,6 +7,7 @@
 
 #include "engine/CBitmap.h"
 #include "engine/CColorLUT.h"
+#include "engine/PixelSpans.h"
 
 namespace {
 
@@ -344,32 +345,11 @@ int32_t CBlitter::BlendTranslucent(const uint16_t* sourcePixels, int32_t sourceP
   if (!ch) return 0;
   if (!sourcePixels || !targetPixels_ || !source || !target) return 1;
   const int32_t w = source->Width(), h = source->Height();
-  const uint16_t key = keyColor;
-  const bool half = level == 50;
-  const uint16_t m = ch == &k565 ? 0x7BEF : 0x3DEF;
-  int32_t alpha = static_cast<int32_t>(std::lround((100 - level) * 0.01 * 256));
-  if (static_cast<uint16_t>(alpha) > 256) alpha = 256;
-  alpha = static_cast<uint16_t>(alpha);
-  const int32_t quarter = alpha / 4;
+  const spans::Blend blend(level, ch == &k565, keyColor);
   for (int32_t y = 0; y < h; ++y) {
     const uint16_t* s = RowOf(sourcePixels, sourcePitch, source->top + y) + source->left;
     uint16_t* d = RowOf(targetPixels_, targetPitch_, target->top + y) + target->left;
-    for (int32_t x = 0; x < w; ++x) {
-      const uint16_t sp = s[x];
-      if (sp == key) continue;
-      const uint16_t tp = d[x];
-      if (half) {
-        d[x] = static_cast<uint16_t>(((sp >> 1) & m) + ((tp >> 1) & m));
-        continue;
-      }
-      auto mix = [&](int32_t sc, int32_t tc, int32_t mask) {
-        return (tc + (((sc - tc + 64) * alpha) >> 8) - quarter) & mask;
-      };
-      const int32_t r = mix((sp >> ch->shiftR) & 31, (tp >> ch->shiftR) & 31, 31);
-      const int32_t g = mix((sp >> ch->shiftG) & ch->maxG, (tp >> ch->shiftG) & ch->maxG, ch->maxG);
-      const int32_t b = mix(sp & 31, tp & 31, 31);
-      d[x] = Pack(*ch, r, g, b);
-    }
+    blend.Row(d, s, w);
   }
   return 1;
 }

@@ -414,16 +414,20 @@ int32_t CHarfellFrame::DestroyGameObjects() {
 
 void CHarfellFrame::SetBusyCursor(int busy, int clearScreen) {
   if (!cursor) return;
-  cursor->SetFill(clearScreen);
   if (busy) {
     // Kind 11 with its hotspot, playing; then the thread takes over.
+    cursor->SetFill(clearScreen);
     cursor->SetKind(CURSOR_WAIT);
     cursor->SetBusy(1);
     return;
   }
   // The thread reads the cursor while busy: it must have left busy mode
-  // before kind, hotspot, play state and frame change back.
+  // before kind, hotspot, play state and frame change back. The fill flag
+  // too: a thread slow to draw its first busy frame would otherwise find the
+  // end's flag instead of the start's, and the screen would be cleared or not
+  // as the scheduler chose.
   cursor->SetBusy(0);
+  cursor->SetFill(clearScreen);
   cursor->SetKind(CURSOR_NORMAL);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/BlitFlags.h"
 #include "engine/CBitmap.h"
 #include "engine/CBlitter.h"
+#include "engine/CColorLUT.h"
 #include "platform/Backend.h"
 
 namespace {
@@ -177,6 +178,8 @@ int32_t CQelDraw::SetMode(int32_t width, int32_t height, int32_t bits, bool full
     if (!back_) return 0;
   }
   ReadPixelFormat();
+  // Conversions made for the previous layout are not drawn again.
+  sheets_.DropAll();
   MarkAllDirtyLocked();
   if (!CreateCaches()) return 0;
   ownClipper_.viewWidth = width_;
@@ -462,6 +465,8 @@ int32_t CQelDraw::RegisterBitmap(CBitmap* bitmap, uint32_t entryFlags) {
     entry->bitmap = bitmap;
     bitmap->keyColor = MakeColor(255, 0, 255);
     bitmap->changed = 1;
+    // A sheet registered again may have new pixels: converted anew when drawn.
+    entry->converted.reset();
     if (bitmap->bits != 8) {
       if (entry->surface) {
         ++entry->refCount;
@@ -600,6 +605,64 @@ int32_t CQelDraw::CopyWithRestore(Surface16& dst, const RECT& dstRect, Surface16
   return r == Surface16::kOk ? 1 : 0;
 }
 
+bool CQelDraw::DrawConverted(BitmapEntry& entry, const RECT& source, const RECT& target, Surface16* destination,
+                             bool translucent, bool running, int32_t level, uint32_t flags, int32_t* result) {
+  if (flags & (DRAW_SILHOUETTE | DRAW_DARKEN | DRAW_BRIGHTEN)) return false;
+  if ((flags & DRAW_MASK_BITS) && blitter_->maskPixels) return false;
+  if (source.Width() != target.Width() || source.Height() != target.Height()) return false;
+  CBitmap* bitmap = entry.bitmap;
+  const CColorLUT* lut = bitmap->colorTable;
+  const bool is565 = pixelFormat_ == PIXEL_FORMAT_565;
+  const uint16_t* table = is565 ? lut->table565 : lut->table555;
+  if ((is565 ? lut->count565 : lut->count555) < 256) return false;
+  const uint16_t key = blitter_->keyColor;
+  const CSheetCache::Picture* picture = sheets_.Get(entry.converted, *bitmap, table, key, bitmap->colorKeyed != 0);
+  if (!picture) return false;
+
+  // The same refusals as the per-pixel conversion.
+  const bool sourceInside = source.left >= 0 && source.top >= 0 && !source.IsEmpty() &&
+                            source.right <= static_cast<int64_t>(bitmap->width) &&
+                            source.bottom <= static_cast<int64_t>(bitmap->height);
+  auto fits = [&](int32_t w, int32_t h) {
+    return target.left >= 0 && target.top >= 0 && target.right <= w && target.bottom <= h;
+  };
+  const bool mirror = flags & DRAW_MIRROR, flip = flags & DRAW_FLIP_V;
+  if (translucent) {
+    // The blend cache stays the draw's work surface: locked (and restored when
+    // lost) as before, though the pixels come from the kept conversion.
+    if (!blendCache_->Lock()) {
+      *result = 0;
+      return true;
+    }
+    const bool ok = sourceInside && source.Width() <= blendCache_->width && source.Height() <= blendCache_->height;
+    if (ok && (running || level != 100)) {
+      uint16_t* px = nullptr;
+      int32_t pitch = 0;
+      if (LockRestoring(destination, &px, &pitch) == Surface16::kOk &&
+          fits(destination->Width(), destination->Height())) {
+        uint16_t* at = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(px) + int64_t{target.top} * pitch) +
+                       target.left;
+        CSheetCache::Blend(*picture, source, at, pitch, mirror, flip, level, is565);
+      }
+    }
+    blendCache_->Unlock();
+    *result = ok ? 1 : 0;
+    return true;
+  }
+  uint16_t* px = nullptr;
+  int32_t pitch = 0;
+  if (LockRestoring(destination, &px, &pitch) != Surface16::kOk || !sourceInside ||
+      !fits(destination->Width(), destination->Height())) {
+    *result = 0;
+    return true;
+  }
+  uint16_t* at =
+      reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(px) + int64_t{target.top} * pitch) + target.left;
+  CSheetCache::Draw(*picture, source, at, pitch, mirror, flip);
+  *result = 1;
+  return true;
+}
+
 int32_t CQelDraw::CentralBlit(BitmapEntry& entry, RECT source, RECT target, bool recordDirty, int32_t level,
                               uint32_t flags) {
   if (recordDirty) AppendDirty(target);
@@ -621,6 +684,10 @@ int32_t CQelDraw::CentralBlit(BitmapEntry& entry, RECT source, RECT target, bool
     return CopyWithRestore(*destination, target, *entry.surface, source, keyed ? &key : nullptr, &entry);
   }
   if (bitmap->bits != 8 || !bitmap->colorTable) return 0;
+
+  int32_t converted = 0;
+  if (DrawConverted(entry, source, target, destination, translucent, running, level, flags, &converted))
+    return converted;
 
   uint32_t blit = format;
   if (flags & DRAW_FLIP_V) blit |= BLIT_FLIP_ROWS;
@@ -695,6 +762,32 @@ int32_t CQelDraw::FillScreen(uint16_t colour, int32_t dirtyOnly) {
   return r == Surface16::kOk ? 1 : 0;
 }
 
+template <typename Put>
+void CQelDraw::ForEachCoveredRect(const std::vector<RECT>& rects, Put put) {
+  // Bands between the rectangles' top and bottom edges; in each band the
+  // spans of the rectangles crossing it, merged where they touch.
+  bandEdges_.clear();
+  for (const RECT& r : rects) {
+    bandEdges_.push_back(r.top);
+    bandEdges_.push_back(r.bottom);
+  }
+  std::sort(bandEdges_.begin(), bandEdges_.end());
+  bandEdges_.erase(std::unique(bandEdges_.begin(), bandEdges_.end()), bandEdges_.end());
+  for (size_t b = 0; b + 1 < bandEdges_.size(); ++b) {
+    const int32_t y0 = bandEdges_[b], y1 = bandEdges_[b + 1];
+    bandSpans_.clear();
+    for (const RECT& r : rects)
+      if (r.top <= y0 && r.bottom >= y1) bandSpans_.emplace_back(r.left, r.right);
+    std::sort(bandSpans_.begin(), bandSpans_.end());
+    for (size_t i = 0; i < bandSpans_.size();) {
+      int32_t left = bandSpans_[i].first, right = bandSpans_[i].second;
+      for (++i; i < bandSpans_.size() && bandSpans_[i].first <= right; ++i)
+        right = std::max(right, bandSpans_[i].second);
+      put(RECT{left, y0, right, y1});
+    }
+  }
+}
+
 int32_t CQelDraw::DrawBackground(uint32_t id, int32_t dirtyOnly) {
   Guard g(device_);
   auto it = registry_.find(id);
@@ -706,18 +799,21 @@ int32_t CQelDraw::DrawBackground(uint32_t id, int32_t dirtyOnly) {
     const CClipper& clip = clipper_ ? *clipper_ : ownClipper_;
     if (clip.Clip(&source, &target, 1, 0)) {
       if (dirtyOnly) {
-        const std::vector<RECT> dirty = CurrentDirty();
+        // Each dirty rectangle cut to the screen and to the picture; then the
+        // area they cover is copied once, however much they overlap (every
+        // screen pixel takes the same picture pixel, so it is the same
+        // picture as copying them one by one).
         const RECT screen{0, 0, width_, height_};
-        for (const RECT& d : dirty) {
-          // Cut to the screen and to the picture before it is used.
-          RECT t = plat::Intersect(d, screen);
-          RECT s{t.left + source.left, t.top + source.top, t.right + source.left, t.bottom + source.top};
-          const RECT inside = plat::Intersect(s, RECT{0, 0, w, h});
-          if (t.IsEmpty() || inside.IsEmpty()) continue;
-          t = RECT{t.left + inside.left - s.left, t.top + inside.top - s.top, t.right - (s.right - inside.right),
-                   t.bottom - (s.bottom - inside.bottom)};
-          CentralBlit(entry, inside, t, false, 0, 0);
+        const RECT picture{-source.left, -source.top, w - source.left, h - source.top};
+        dirtyCut_.clear();
+        for (const RECT& d : CurrentDirty()) {
+          const RECT t = plat::Intersect(plat::Intersect(d, screen), picture);
+          if (!t.IsEmpty()) dirtyCut_.push_back(t);
         }
+        ForEachCoveredRect(dirtyCut_, [&](const RECT& t) {
+          const RECT from{t.left + source.left, t.top + source.top, t.right + source.left, t.bottom + source.top};
+          CentralBlit(entry, from, t, false, 0, 0);
+        });
       } else {
         CentralBlit(entry, source, target, false, 0, 0);
       }

@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/BitmapEntryFlags.h"
 #include "engine/CClipper.h"
+#include "engine/CSheetCache.h"
 #include "engine/CSurfaceCache.h"
 #include "engine/DrawFlags.h"
 #include "engine/IFrameDisplay.h"
@@ -32,6 +34,8 @@ class CQelDraw : public IFrameDisplay {
     std::unique_ptr<plat::Surface16> surface;
     int32_t refCount = 0;
     uint32_t flags = 0;
+    // The 8-bit sheet's conversions into the screen format; they go with the entry.
+    std::unique_ptr<CSheetCache::Sheet> converted;
   };
 
   // Above this many entries a dirty list becomes one whole-screen rectangle.
@@ -122,6 +126,7 @@ class CQelDraw : public IFrameDisplay {
   CSurfaceCache* BlendCache() { return blendCache_.get(); }
   CSurfaceCache* ConversionCache() { return conversionCache_.get(); }
   CSurfaceCache* StagingCache() { return stagingCache_.get(); }
+  CSheetCache& SheetCache() { return sheets_; }
   const std::vector<RECT>& DirtyList(int32_t which) const { return which ? dirtyB_ : dirtyA_; }
   int32_t CurrentList() const { return currentList_; }
   const BitmapEntry* FindEntry(uint32_t id) const;
@@ -138,6 +143,13 @@ class CQelDraw : public IFrameDisplay {
   bool CreateSurfaces(bool fullScreen);
   bool CreateCaches();
   int32_t CentralBlit(BitmapEntry& entry, RECT source, RECT target, bool recordDirty, int32_t level, uint32_t flags);
+  // The plain 1:1 draw of an 8-bit sheet from its kept conversion; false when
+  // the draw is not of that kind or the sheet has none (then *result is unset).
+  bool DrawConverted(BitmapEntry& entry, const RECT& source, const RECT& target, plat::Surface16* destination,
+                     bool translucent, bool running, int32_t level, uint32_t flags, int32_t* result);
+  // Calls put once for each rectangle of a set of disjoint ones covering rects.
+  template <typename Put>
+  void ForEachCoveredRect(const std::vector<RECT>& rects, Put put);
   int32_t DrawClipped(uint32_t id, RECT source, RECT target, int32_t world, int32_t level, uint32_t flags);
   int32_t CopyWithRestore(plat::Surface16& dst, const RECT& dstRect, plat::Surface16& src, const RECT& srcRect,
                           const uint16_t* key, BitmapEntry* sourceEntry);
@@ -158,9 +170,15 @@ class CQelDraw : public IFrameDisplay {
   int32_t fullScreen_ = 0;
   int32_t backLocked_ = 0;
   int32_t frontLocked_ = 0;
+  // Declared before the registry, whose entries hold its sheets.
+  CSheetCache sheets_;
   std::map<uint32_t, std::unique_ptr<BitmapEntry>> registry_;
   std::vector<RECT> dirtyA_;
   std::vector<RECT> dirtyB_;
+  // Work lists of the dirty background draw, kept so a frame allocates nothing.
+  std::vector<RECT> dirtyCut_;
+  std::vector<int32_t> bandEdges_;
+  std::vector<std::pair<int32_t, int32_t>> bandSpans_;
   int32_t currentList_ = 1;
   CClipper* clipper_ = nullptr;
   CClipper ownClipper_;

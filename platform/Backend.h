@@ -11,6 +11,14 @@
 
 namespace plat {
 
+// How the top-level window looks. kGame: the game's window, titled
+// "Brokel", decorated and resizable, full screen as SetFullscreen says, with
+// the system pointer hidden. kDialog: a small fixed window without border,
+// centred and never full screen, titled with the window's name.
+enum class WindowLook { kGame, kDialog };
+// The system pointer over the window.
+enum class PointerShape { kHidden, kArrow, kHand };
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -36,6 +44,15 @@ class Backend {
 
   // A blocking error box (headless: appended to a log).
   virtual void ShowError(const std::string& caption, const std::string& text) = 0;
+
+  // Set before the top-level window is created; the game keeps kGame.
+  virtual void SetWindowLook(WindowLook /*look*/) {}
+  // Any thread; takes effect over the window at once.
+  virtual void SetPointerShape(PointerShape /*shape*/) {}
+  // Waits until the backend has opened the real window for the top-level
+  // window just created, or given up on it; false when it could not be
+  // opened. Headless: at once.
+  virtual bool AwaitWindow() { return true; }
 
   // --- hooks for the core (not for game code) ---
   // The top-level window was created, shown, hidden, moved or destroyed.

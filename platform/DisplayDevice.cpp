@@ -7,7 +7,16 @@
 
 namespace plat {
 
-DisplayDevice::DisplayDevice() : masks_(MasksFromEnv()) {}
+namespace {
+// Spare buffers kept beyond these are freed.
+constexpr size_t kSpareFrames = 4;
+}  // namespace
+
+DisplayDevice::DisplayDevice() : masks_(MasksFromEnv()) {
+  pending_.reserve(kSpareFrames);
+  showing_.reserve(kSpareFrames);
+  spare_.reserve(kSpareFrames);
+}
 
 PixelMasks DisplayDevice::MasksFromEnv() {
   const auto v = GetEnv("BROKEL_PIXELS");
@@ -25,16 +34,20 @@ void DisplayDevice::Unlock() {
     mutex_.unlock();
     return;
   }
-  std::vector<Frame> frames = std::move(pending_);
-  pending_.clear();
   const uint64_t batch = ++batch_;
   // Take the present lock before releasing the display, so batches reach the
   // backend in the order they were made.
   std::lock_guard<std::mutex> order(presentMutex_);
+  showing_.swap(pending_);
   mutex_.unlock();
-  if (batch <= shownBatch_) return;
-  shownBatch_ = batch;
-  for (const Frame& f : frames) GetBackend().PresentFrame(f.pixels.data(), f.width, f.height, f.pitch, f.is565);
+  if (batch > shownBatch_) {
+    shownBatch_ = batch;
+    for (const Frame& f : showing_) GetBackend().PresentFrame(f.pixels.data(), f.width, f.height, f.pitch, f.is565);
+  }
+  std::lock_guard<std::mutex> spare(spareMutex_);
+  for (Frame& f : showing_)
+    if (spare_.size() < kSpareFrames) spare_.push_back(std::move(f));
+  showing_.clear();
 }
 
 std::vector<uint32_t> DisplayDevice::ModeRefreshRates() const {
@@ -64,6 +77,13 @@ std::unique_ptr<Surface16> DisplayDevice::CreateSurface(int32_t width, int32_t h
 void DisplayDevice::QueuePresent(const Surface16& frame) {
   if (!frame.IsCreated()) return;
   Frame f;
+  {
+    std::lock_guard<std::mutex> spare(spareMutex_);
+    if (!spare_.empty()) {
+      f = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
   f.width = frame.Width();
   f.height = frame.Height();
   f.pitch = frame.Pitch();

@@ -75,13 +75,18 @@ class DisplayDevice {
     bool is565 = true;
   };
 
+  // Frames cost no allocation once running: a presented frame's buffer goes
+  // back to the spare ones and the next queued frame is copied into it.
   std::recursive_mutex mutex_;
   int32_t depth_ = 0;
-  std::vector<Frame> pending_;
+  std::vector<Frame> pending_;  // under mutex_
   uint64_t batch_ = 0;
   uint64_t queuedTotal_ = 0;
   std::mutex presentMutex_;
   uint64_t shownBatch_ = 0;
+  std::vector<Frame> showing_;  // under presentMutex_: the batch being handed over
+  std::mutex spareMutex_;       // taken alone, never while waiting for another
+  std::vector<Frame> spare_;
 
   PixelMasks masks_;
   int32_t desktopBits_ = 16;

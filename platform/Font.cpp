@@ -41,10 +41,39 @@ std::unique_ptr<Font> Font::Open(const std::string& path, int32_t cellHeight) {
 
 Font::~Font() = default;
 
+std::vector<uint32_t> Font::CodePoints(const std::string& text) {
+  std::vector<uint32_t> out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = byte(i);
+    size_t len = 0;
+    uint32_t cp = 0, min = 0;
+    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F, min = 0x80;
+    else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F, min = 0x800;
+    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07, min = 0x10000;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) {
+      if ((byte(i + k) & 0xC0) != 0x80) ok = false;
+      else cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      out.push_back(cp);
+      i += len;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
 Point Font::Measure(const std::string& text) const {
   std::lock_guard<std::mutex> g(impl_->mutex);
   int32_t width = 0;
-  for (unsigned char c : text) {
+  for (uint32_t c : CodePoints(text)) {
     if (FT_Load_Char(impl_->face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) != 0) continue;
     width += static_cast<int32_t>((impl_->face->glyph->advance.x + 32) >> 6);
   }
@@ -58,7 +87,7 @@ Point Font::Draw(Surface16& surface, int32_t x, int32_t y, const std::string& te
   uint16_t* px = nullptr;
   int32_t pitch = 0;
   const bool canDraw = surface.Lock(&px, &pitch) == Surface16::kOk;
-  for (unsigned char c : text) {
+  for (uint32_t c : CodePoints(text)) {
     if (FT_Load_Char(impl_->face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
     const FT_GlyphSlot slot = impl_->face->glyph;
     if (canDraw && slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {

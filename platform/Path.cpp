@@ -19,20 +19,31 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
+std::string ExecutableFolder() {
+  // The link's target can be longer than any fixed buffer: grow until it fits.
+  std::string buf(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0) return ".";
+    if (static_cast<size_t>(n) < buf.size()) {
+      buf.resize(static_cast<size_t>(n));
+      break;
+    }
+    buf.resize(buf.size() * 2);
+  }
+  size_t slash = buf.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return buf.substr(0, slash);
+}
+
 std::string BaseFolder() {
   if (auto home = GetEnv("BROKEL_HOME"); home && !home->empty()) {
     std::string h = *home;
     while (h.size() > 1 && h.back() == '/') h.pop_back();
     return h;
   }
-  char buf[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-  if (n <= 0) return ".";
-  std::string exe(buf, static_cast<size_t>(n));
-  size_t slash = exe.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return exe.substr(0, slash);
+  return ExecutableFolder();
 }
 
 static std::vector<std::string> ListEntries(const std::string& folder) {

@@ -11,6 +11,9 @@ namespace plat {
 
 // Folder of the running executable, or BROKEL_HOME when set; no trailing slash.
 std::string BaseFolder();
+// The real folder of the running executable, whatever the environment says;
+// no trailing slash ("/" for the root).
+std::string ExecutableFolder();
 
 // Host path for a game path or a host path. Components that exist are replaced
 // by their on-disk spelling; the first component that matches nothing and all

@@ -1,5 +1,6 @@
 #include "platform/Surface16.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,15 +9,21 @@ namespace plat {
 
 namespace {
 constexpr int32_t kMaxSide = 16384;
-}
+constexpr size_t kAlignment = 64;
+}  // namespace
+
+void Surface16::AlignedFree::operator()(uint16_t* p) const { std::free(p); }
 
 bool Surface16::Create(int32_t width, int32_t height, bool is565) {
   Release();
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
   const int32_t pitch = ((width * 2) + 3) & ~3;
   const int64_t count = static_cast<int64_t>(pitch / 2) * height;
-  pixels_.reset(new (std::nothrow) uint16_t[static_cast<size_t>(count)]());
-  if (!pixels_) return false;
+  const size_t bytes = static_cast<size_t>(count) * sizeof(uint16_t);
+  void* block = std::aligned_alloc(kAlignment, (bytes + kAlignment - 1) / kAlignment * kAlignment);
+  if (!block) return false;
+  std::memset(block, 0, bytes);
+  pixels_.reset(static_cast<uint16_t*>(block));
   width_ = width;
   height_ = height;
   pitch_ = pitch;
@@ -84,6 +91,12 @@ void CopySameSize(Surface16& dst, Rect d, const Surface16& src, Rect s, const ui
   const int32_t w = d.Width();
   const int32_t h = d.Height();
   const bool same = &dst == &src;
+  if (!key && !same && d.left == 0 && s.left == 0 && w == dst.Width() && w == src.Width() &&
+      dst.Pitch() == src.Pitch()) {
+    // Whole rows of equal pitch lie in one block.
+    std::memcpy(dst.Row(d.top), src.Row(s.top), static_cast<size_t>(dst.Pitch()) * h);
+    return;
+  }
   // Overlapping rows of one surface go bottom-up when the target lies lower.
   const bool upward = same && d.top > s.top;
   for (int32_t i = 0; i < h; ++i) {

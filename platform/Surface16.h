@@ -66,7 +66,11 @@ class Surface16 {
                      const uint16_t* key);
 
  private:
-  std::unique_ptr<uint16_t[]> pixels_;
+  // Rows start on a cache line when the pitch allows, as the vector copies like.
+  struct AlignedFree {
+    void operator()(uint16_t* p) const;
+  };
+  std::unique_ptr<uint16_t[], AlignedFree> pixels_;
   int32_t width_ = 0;
   int32_t height_ = 0;
   int32_t pitch_ = 0;

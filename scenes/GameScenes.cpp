@@ -6,6 +6,7 @@
 #include "scenes/CBrokelsPlace.h"
 #include "scenes/CDartThrowing.h"
 #include "scenes/CDrumletsPlace.h"
+#include "scenes/CDuckRace.h"
 #include "scenes/CGameScene.h"
 #include "scenes/CIntro.h"
 #include "scenes/CLockout.h"
@@ -23,6 +24,8 @@ void RegisterGameScenes() {
   AddSceneStateReset(&COptionsScreen::ResetState);
   RegisterSceneFactory(SCENE_TIRRICK, [] { return static_cast<CScene*>(new CTirrick); });
   AddSceneStateReset(&ResetTirrickState);
+  RegisterSceneFactory(SCENE_DUCK_RACE, [] { return static_cast<CScene*>(new CDuckRace); });
+  AddSceneStateReset(&CDuckRace::ResetState);
   RegisterSceneFactory(SCENE_DART_THROWING, [] { return static_cast<CScene*>(new CDartThrowing); });
   AddSceneStateReset(&CDartThrowing::ResetState);
   RegisterSceneFactory(SCENE_LOCKOUT, [] { return static_cast<CScene*>(new CLockout); });

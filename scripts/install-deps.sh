@@ -11,6 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libfreetype-dev fonts-comic-neue
   xvfb x11-apps x11-utils xdotool imagemagick libxtst-dev
+  xdg-utils
 )
 
 missing=()

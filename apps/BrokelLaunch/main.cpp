@@ -1,6 +1,10 @@
-#include <cstdio>
+// The disc's launcher, built for Swedish and this game: play, install or
+// uninstall, the website, quit.
+#include "frontend/LauncherModel.h"
+#include "frontend/Programs.h"
+#include "platform/Path.h"
 
 int main() {
-  std::printf("BrokelLaunch: nothing to show yet.\n");
-  return 0;
+  return frontend::RunLauncher(plat::ExecutableFolder(), frontend::LauncherModel::kBuildLanguage,
+                               frontend::LauncherModel::kBuildGame);
 }

@@ -1,6 +1,6 @@
-#include <cstdio>
+// The disc's language chooser: a flag for each language offered starts that
+// language's launcher.
+#include "frontend/Programs.h"
+#include "platform/Path.h"
 
-int main() {
-  std::printf("Start: nothing to show yet.\n");
-  return 0;
-}
+int main() { return frontend::RunChooser(plat::ExecutableFolder()); }

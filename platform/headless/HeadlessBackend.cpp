@@ -343,6 +343,44 @@ void HeadlessBackend::ShowError(const std::string& caption, const std::string& t
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
+void HeadlessBackend::SetWindowLook(WindowLook look) {
+  std::lock_guard<std::mutex> g(mutex_);
+  look_ = look;
+}
+
+WindowLook HeadlessBackend::Look() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return look_;
+}
+
+void HeadlessBackend::SetPointerShape(PointerShape shape) {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (shape == shape_) return;
+  shape_ = shape;
+  shapes_.emplace_back(frames_, shape);
+}
+
+PointerShape HeadlessBackend::CurrentPointerShape() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return shape_;
+}
+
+std::vector<std::pair<uint64_t, PointerShape>> HeadlessBackend::PointerShapeLog() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return shapes_;
+}
+
+void HeadlessBackend::SetWindowFails(bool fails) {
+  std::lock_guard<std::mutex> g(mutex_);
+  windowFails_ = fails;
+}
+
+bool HeadlessBackend::AwaitWindow() {
+  const bool exists = MainWindow() != 0;
+  std::lock_guard<std::mutex> g(mutex_);
+  return exists && !windowFails_;
+}
+
 uint64_t HeadlessBackend::FramesPresented() const {
   std::lock_guard<std::mutex> g(mutex_);
   return presented_;

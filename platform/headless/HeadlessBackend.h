@@ -48,6 +48,9 @@ class HeadlessBackend final : public Backend {
   void SetPointerPosition(int x, int y) override;
   void ShowError(const std::string& caption, const std::string& text) override;
 
+  void SetWindowLook(WindowLook look) override;
+  void SetPointerShape(PointerShape shape) override;
+  bool AwaitWindow() override;
   void OnMainWindowChanged() override {}
   bool DrivesClock() const override { return true; }
   void IdleUntil(int64_t deadlineNs) override;
@@ -69,6 +72,12 @@ class HeadlessBackend final : public Backend {
   uint64_t FramesPresented() const;
   bool Fullscreen() const;
   std::vector<std::pair<std::string, std::string>> ErrorLog() const;
+  WindowLook Look() const;
+  // Every change of the pointer shape with the frame it happened in.
+  std::vector<std::pair<uint64_t, PointerShape>> PointerShapeLog() const;
+  PointerShape CurrentPointerShape() const;
+  // Makes AwaitWindow report that the window could not be opened.
+  void SetWindowFails(bool fails);
 
  private:
   void CountFrame();
@@ -88,6 +97,10 @@ class HeadlessBackend final : public Backend {
   int pointerX_ = 0, pointerY_ = 0;
   int refreshRate_ = 60;
   std::vector<std::pair<std::string, std::string>> errors_;
+  WindowLook look_ = WindowLook::kGame;
+  PointerShape shape_ = PointerShape::kHidden;
+  std::vector<std::pair<uint64_t, PointerShape>> shapes_;
+  bool windowFails_ = false;
 };
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <thread>
 
@@ -20,9 +21,23 @@ struct SdlBackend::Impl {
   uint32_t wakeEvent = 0;
   bool fullscreenApplied = false;
   std::thread::id pumpThread;
+  SDL_Cursor* arrow = nullptr;
+  SDL_Cursor* hand = nullptr;
 };
 
 namespace {
+
+// The 16-bit frame (rows packed) widened to 32 bits into rows pitch bytes apart.
+void Widen(const uint16_t* in, int w, int h, bool is565, uint32_t* out, int pitch) {
+  for (int y = 0; y < h; ++y) {
+    const uint16_t* row = in + static_cast<size_t>(y) * w;
+    uint32_t* to = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
+    if (is565)
+      for (int x = 0; x < w; ++x) to[x] = Expand565(row[x]);
+    else
+      for (int x = 0; x < w; ++x) to[x] = Expand555(row[x]);
+  }
+}
 
 uint32_t MapKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint32_t>('A' + (k - SDLK_a));
@@ -55,7 +70,11 @@ uint32_t MapMods(uint16_t m) {
 
 SdlBackend::SdlBackend() : impl_(new Impl) {}
 
-SdlBackend::~SdlBackend() { delete impl_; }
+SdlBackend::~SdlBackend() {
+  if (impl_->arrow) SDL_FreeCursor(impl_->arrow);
+  if (impl_->hand) SDL_FreeCursor(impl_->hand);
+  delete impl_;
+}
 
 void SdlBackend::Wake() {
   if (impl_->wakeEvent == 0) return;
@@ -224,12 +243,16 @@ void SdlBackend::ApplyWindowState() {
   bool want;
   int w, h;
   bool full;
+  WindowLook look;
+  std::string title;
   {
     std::lock_guard<std::mutex> g(mutex_);
     want = windowWanted_;
     w = std::max(1, wantW_);
     h = std::max(1, wantH_);
-    full = fullscreen_;
+    look = look_;
+    full = fullscreen_ && look == WindowLook::kGame;
+    title = look == WindowLook::kGame ? std::string("Brokel") : wantTitle_;
   }
   if (!want) {
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
@@ -244,12 +267,16 @@ void SdlBackend::ApplyWindowState() {
     return;
   }
   if (!impl_->window) {
-    impl_->window = SDL_CreateWindow("Brokel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                     SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    const uint32_t flags = SDL_WINDOW_SHOWN | (look == WindowLook::kGame ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!impl_->window) {
       std::fprintf(stderr, "Brokel: cannot open the window: %s\n", SDL_GetError());
-      std::lock_guard<std::mutex> g(mutex_);
-      windowWanted_ = false;
+      {
+        std::lock_guard<std::mutex> g(mutex_);
+        windowWanted_ = false;
+        windowFailed_ = true;
+      }
+      cv_.notify_all();
       return;
     }
     impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -262,8 +289,12 @@ void SdlBackend::ApplyWindowState() {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     impl_->fullscreenApplied = false;
-    std::lock_guard<std::mutex> g(mutex_);
-    windowOpen_ = true;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      windowOpen_ = true;
+      shapeDirty_ = true;
+    }
+    cv_.notify_all();
   } else if (!full) {
     int cw, ch;
     SDL_GetWindowSize(impl_->window, &cw, &ch);
@@ -274,6 +305,7 @@ void SdlBackend::ApplyWindowState() {
     impl_->fullscreenApplied = full;
   }
   SDL_SetRelativeMouseMode(full && focused_ ? SDL_TRUE : SDL_FALSE);
+  ApplyPointerShape();
   bool warp;
   int px, py;
   {
@@ -290,6 +322,24 @@ void SdlBackend::ApplyWindowState() {
       SDL_RenderLogicalToWindow(impl_->renderer, static_cast<float>(px), static_cast<float>(py), &wx, &wy);
     SDL_WarpMouseInWindow(impl_->window, wx, wy);
   }
+}
+
+void SdlBackend::ApplyPointerShape() {
+  PointerShape shape;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!shapeDirty_) return;
+    shapeDirty_ = false;
+    shape = shape_;
+  }
+  if (shape == PointerShape::kHidden) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_Cursor*& cursor = shape == PointerShape::kHand ? impl_->hand : impl_->arrow;
+  if (!cursor) cursor = SDL_CreateSystemCursor(shape == PointerShape::kHand ? SDL_SYSTEM_CURSOR_HAND : SDL_SYSTEM_CURSOR_ARROW);
+  if (cursor) SDL_SetCursor(cursor);
+  SDL_ShowCursor(SDL_ENABLE);
 }
 
 void SdlBackend::ShowPendingFrame() {
@@ -314,7 +364,18 @@ void SdlBackend::ShowPendingFrame() {
     impl_->textureH = h;
     SDL_RenderSetLogicalSize(impl_->renderer, w, h);
   }
-  if (impl_->texture) SDL_UpdateTexture(impl_->texture, nullptr, frame_.data(), w * 4);
+  if (impl_->texture) {
+    void* out = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(impl_->texture, nullptr, &out, &pitch) == 0) {
+      Widen(frame_.data(), w, h, frame565_, static_cast<uint32_t*>(out), pitch);
+      SDL_UnlockTexture(impl_->texture);
+    } else {
+      wide_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+      Widen(frame_.data(), w, h, frame565_, wide_.data(), w * 4);
+      SDL_UpdateTexture(impl_->texture, nullptr, wide_.data(), w * 4);
+    }
+  }
   framePending_ = false;
   lock.unlock();
   cv_.notify_all();
@@ -332,15 +393,11 @@ void SdlBackend::PresentFrame(const uint16_t* pixels, int width, int height, int
   // paces the game. A stalled pump does not block the game for long.
   cv_.wait_for(lock, std::chrono::milliseconds(100), [&] { return !framePending_ || !pumping_; });
   frame_.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const uint16_t* row =
-        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes);
-    uint32_t* out = frame_.data() + static_cast<size_t>(y) * width;
-    if (is565)
-      for (int x = 0; x < width; ++x) out[x] = Expand565(row[x]);
-    else
-      for (int x = 0; x < width; ++x) out[x] = Expand555(row[x]);
-  }
+  for (int y = 0; y < height; ++y)
+    std::memcpy(frame_.data() + static_cast<size_t>(y) * width,
+                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitchBytes,
+                static_cast<size_t>(width) * 2);
+  frame565_ = is565;
   frameW_ = width;
   frameH_ = height;
   framePending_ = true;
@@ -399,15 +456,40 @@ void SdlBackend::OnMainWindowChanged() {
   WindowId main = MainWindow();
   Rect r;
   bool want = main != 0 && IsWindowVisible(main) && GetWindowRect(main, &r);
+  std::string title = want ? GetWindowName(main) : std::string();
   {
     std::lock_guard<std::mutex> g(mutex_);
+    if (want && !windowWanted_ && !windowOpen_) windowFailed_ = false;
     windowWanted_ = want;
     if (want) {
       wantW_ = r.Width();
       wantH_ = r.Height();
+      wantTitle_ = title;
     }
   }
   Wake();
+}
+
+void SdlBackend::SetWindowLook(WindowLook look) {
+  std::lock_guard<std::mutex> g(mutex_);
+  look_ = look;
+}
+
+void SdlBackend::SetPointerShape(PointerShape shape) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    shape_ = shape;
+    shapeDirty_ = true;
+  }
+  Wake();
+}
+
+bool SdlBackend::AwaitWindow() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  // A window system that answers neither way within this time is taken as
+  // having failed.
+  cv_.wait_for(lock, std::chrono::seconds(20), [&] { return windowOpen_ || windowFailed_ || !pumping_; });
+  return windowOpen_;
 }
 
 bool SdlBackend::WindowOpen() const {

@@ -28,6 +28,9 @@ class SdlBackend final : public Backend {
   void SetPointerPosition(int x, int y) override;
   void ShowError(const std::string& caption, const std::string& text) override;
   void OnMainWindowChanged() override;
+  void SetWindowLook(WindowLook look) override;
+  void SetPointerShape(PointerShape shape) override;
+  bool AwaitWindow() override;
 
   // True while the backend's window exists (for tests).
   bool WindowOpen() const;
@@ -41,6 +44,7 @@ class SdlBackend final : public Backend {
   void PumpOnce();
   void ApplyWindowState();
   void ShowPendingFrame();
+  void ApplyPointerShape();
   void HandleEvent(const void* event);
 
   mutable std::mutex mutex_;
@@ -50,8 +54,13 @@ class SdlBackend final : public Backend {
   bool gameDone_ = false;
   std::deque<std::function<void()>*> tasks_;
 
-  // The newest frame, converted to 32 bits, waiting for the pump.
-  std::vector<uint32_t> frame_;
+  // The newest frame as it came (16 bits, rows packed), waiting for the pump,
+  // which widens it straight into the streaming texture. Both buffers are
+  // kept, so a present allocates nothing; the 32-bit one serves only when the
+  // texture cannot be locked.
+  std::vector<uint16_t> frame_;
+  bool frame565_ = true;
+  std::vector<uint32_t> wide_;
   int frameW_ = 0, frameH_ = 0;
   bool framePending_ = false;
 
@@ -62,7 +71,12 @@ class SdlBackend final : public Backend {
   bool warpPending_ = false;
   bool windowWanted_ = false;
   bool windowOpen_ = false;
+  bool windowFailed_ = false;
   int wantW_ = 800, wantH_ = 600;
+  std::string wantTitle_;
+  WindowLook look_ = WindowLook::kGame;
+  PointerShape shape_ = PointerShape::kHidden;
+  bool shapeDirty_ = false;
 };
 
 }  // namespace plat

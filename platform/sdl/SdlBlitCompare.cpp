@@ -26,7 +26,7 @@ SdlBlitCompare::~SdlBlitCompare() = default;
 bool SdlBlitCompare::IsValid() const { return impl_->target != nullptr; }
 
 int32_t SdlBlitCompare::AddSprite(const uint8_t* indices, int32_t width, int32_t height, int32_t pitch,
-                                  const uint8_t* rgb256, uint8_t keyIndex) {
+                                  const uint8_t* rgb256, uint8_t keyIndex, Kind kind, uint8_t alpha) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
   if (!s) return -1;
   SDL_Color colours[256];
@@ -36,6 +36,19 @@ int32_t SdlBlitCompare::AddSprite(const uint8_t* indices, int32_t width, int32_t
     std::memcpy(static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, indices + static_cast<ptrdiff_t>(y) * pitch,
                 static_cast<size_t>(width));
   SDL_SetColorKey(s, SDL_TRUE, keyIndex);
+  if (kind != Kind::kIndexed) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB565, 0);
+    SDL_FreeSurface(s);
+    if (!converted) return -1;
+    s = converted;
+    const SDL_Color& k = colours[keyIndex];
+    SDL_SetColorKey(s, SDL_TRUE, SDL_MapRGB(s->format, k.r, k.g, k.b));
+    if (kind != Kind::kScaled) SDL_SetSurfaceRLE(s, 1);
+    if (kind == Kind::kTranslucent) {
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceAlphaMod(s, alpha);
+    }
+  }
   impl_->sprites.push_back(s);
   return static_cast<int32_t>(impl_->sprites.size() - 1);
 }
@@ -61,6 +74,12 @@ void SdlBlitCompare::DrawSprite(int32_t sprite, int32_t x, int32_t y) {
   if (sprite < 0 || static_cast<size_t>(sprite) >= impl_->sprites.size()) return;
   SDL_Rect at{x, y, 0, 0};
   SDL_BlitSurface(impl_->sprites[static_cast<size_t>(sprite)], nullptr, impl_->target, &at);
+}
+
+void SdlBlitCompare::DrawSpriteScaled(int32_t sprite, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (sprite < 0 || static_cast<size_t>(sprite) >= impl_->sprites.size()) return;
+  SDL_Rect at{x, y, w, h};
+  SDL_BlitScaled(impl_->sprites[static_cast<size_t>(sprite)], nullptr, impl_->target, &at);
 }
 
 const uint16_t* SdlBlitCompare::Pixels() const {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "engine/BlitFlags.h"
 #include "engine/CBitmap.h"
+#include "engine/PixelSpans.h"
 #include "platform/Backend.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "tests/fixtures/Pictures.h"
@@ -241,6 +243,43 @@ TEST(CQelDrawTest, BackgroundIsConvertedAndRedrawnInDirtyRectangles) {
   }
 }
 
+TEST(CQelDrawTest, OverlappingDirtyRectanglesRestoreExactlyTheirArea) {
+  std::mt19937 rng(7);
+  Display d(true, 200, 100);
+  auto bg = fixtures::MakePicture24(260, 120, [](int x, int y) {
+    return Rgb{static_cast<uint8_t>(x * 3), static_cast<uint8_t>(y * 2), static_cast<uint8_t>(x ^ y)};
+  }, 0x2004, KIND_BACKGROUND);
+  d.clipper.worldWidth = 260;
+  d.clipper.worldHeight = 120;
+  ASSERT_EQ(d.draw.RegisterBitmap(bg.get(), 0), 1);
+  for (int round = 0; round < 40; ++round) {
+    d.clipper.SetScrollX(static_cast<int32_t>(rng() % 80));
+    d.clipper.SetScrollY(static_cast<int32_t>(rng() % 30));
+    d.draw.FillScreen(0x0001, 0);
+    std::vector<RECT> dirty;
+    const int count = 1 + static_cast<int>(rng() % 60);
+    for (int i = 0; i < count; ++i) {
+      const int32_t x = static_cast<int32_t>(rng() % 260) - 30, y = static_cast<int32_t>(rng() % 140) - 20;
+      dirty.push_back(RECT{x, y, x + 1 + static_cast<int32_t>(rng() % 70), y + 1 + static_cast<int32_t>(rng() % 50)});
+      d.draw.AddDirtyRect(&dirty.back());
+    }
+    const std::vector<RECT> stored = d.draw.DirtyList(d.draw.CurrentList());
+    ASSERT_EQ(d.draw.DrawBackground(0x2004, 1), 1);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) {
+        bool inside = false;
+        for (const RECT& r : stored) inside = inside || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+        const int wx = x + d.clipper.scrollX, wy = y + d.clipper.scrollY;
+        const uint16_t want =
+            inside ? fixtures::To565(Rgb{static_cast<uint8_t>(wx * 3), static_cast<uint8_t>(wy * 2),
+                                         static_cast<uint8_t>(wx ^ wy)})
+                   : 0x0001;
+        ASSERT_EQ(d.Back().At(x, y), want) << "round " << round << " at " << x << "," << y;
+      }
+    EXPECT_TRUE(d.draw.DirtyList(d.draw.CurrentList()).empty());
+  }
+}
+
 TEST(CQelDrawTest, DirtyRectanglesAreWidenedAndCapped) {
   Display d(true, 801, 600);
   const RECT r{3, 0, 7, 10};
@@ -316,6 +355,160 @@ TEST(CQelDrawTest, DrawsEqualTheReferenceAtEveryEdge) {
     }
     EXPECT_GT(drawn, 200);
   }
+}
+
+// The kept conversion of a sheet follows every change that alters what a draw
+// shows: the next draw has the new pixels, as the per-pixel conversion has.
+TEST(CQelDrawTest, KeptConversionsFollowTableFormatAndRelease) {
+  constexpr uint32_t kId = 0x1010;
+  struct Case {
+    const char* name;
+    // Changes the sheet or the display; returns the bitmap now registered under kId.
+    std::function<CBitmap*(Display&, Sheet&, Sheet&)> change;
+    bool is565After;
+  };
+  const std::vector<Case> cases = {
+      {"a colour table entry changes",
+       [](Display&, Sheet& s, Sheet&) {
+         for (uint32_t i = 1; i < 40; ++i) {
+           s.lut->SetEntry565(i, static_cast<uint16_t>(0x0841 * i));
+           s.lut->SetEntry555(i, static_cast<uint16_t>(0x0421 * i));
+         }
+         return s.bmp.get();
+       },
+       true},
+      {"the sheet is given another colour table",
+       [](Display&, Sheet& s, Sheet& other) {
+         s.bmp->colorTable = other.lut.get();
+         return s.bmp.get();
+       },
+       true},
+      {"the pixel format switches",
+       [](Display& d, Sheet& s, Sheet&) {
+         d.draw.Device().SetScreenMasks(plat::kMasks555);
+         EXPECT_EQ(d.draw.SetMode(96, 64, 16, true), 1);
+         return s.bmp.get();
+       },
+       false},
+      {"the sheet is released and another registered under its id",
+       [](Display& d, Sheet&, Sheet& other) {
+         EXPECT_EQ(d.draw.UnregisterBitmap(kId, 0), 1);
+         EXPECT_EQ(d.draw.SheetCache().Bytes(), 0u);
+         other.bmp->id = kId;
+         EXPECT_EQ(d.draw.RegisterBitmap(other.bmp.get(), 0), 1);
+         return other.bmp.get();
+       },
+       true},
+      {"the scene's sheets are released and another registered",
+       [](Display& d, Sheet&, Sheet& other) {
+         d.draw.ReleaseSceneBitmaps();
+         EXPECT_EQ(d.draw.SheetCache().Bytes(), 0u);
+         other.bmp->id = kId;
+         EXPECT_EQ(d.draw.RegisterBitmap(other.bmp.get(), 0), 1);
+         return other.bmp.get();
+       },
+       true},
+      {"the sheet's pixels change and it is registered again",
+       [](Display& d, Sheet& s, Sheet&) {
+         for (uint32_t y = 0; y < s.bmp->height; ++y)
+           for (uint32_t x = 0; x < s.bmp->width; ++x) s.bmp->Row(y)[x] = static_cast<uint8_t>((x * y) % 7);
+         EXPECT_EQ(d.draw.RegisterBitmap(s.bmp.get(), 0), 1);
+         return s.bmp.get();
+       },
+       true},
+      {"the cache has no room",
+       [](Display& d, Sheet& s, Sheet&) {
+         d.draw.SheetCache().SetBudget(0);
+         EXPECT_EQ(d.draw.SheetCache().Bytes(), 0u);
+         return s.bmp.get();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Display d(true, 96, 64);
+    Sheet sheet(40, 30, kId), other(40, 30, 0x1011);
+    // The other sheet differs in its pixels and its colours.
+    for (uint32_t y = 0; y < 30; ++y)
+      for (uint32_t x = 0; x < 40; ++x) other.bmp->Row(y)[x] = static_cast<uint8_t>(x % 5 == 0 ? 0 : 200 - x - y);
+    for (uint32_t i = 1; i < 256; ++i) other.lut->SetEntry565(i, static_cast<uint16_t>(0xFFFF - 97 * i));
+    ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), BITMAP_SCENE_SCOPED), 1);
+    auto drawAndCheck = [&](CBitmap* bmp, bool is565, uint32_t flags) {
+      const RECT src{3, 2, 38, 29}, tgt{20, 10, 55, 37};
+      d.Back().Fill(nullptr, 0x0842);
+      std::vector<uint16_t> want = Pixels(d.Back());
+      fixtures::RefDraw r;
+      r.source = src;
+      r.target = tgt;
+      r.key = is565 ? 0xF81F : 0x7C1F;
+      r.flags = (is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555) | BLIT_KEY_TRANSPARENT |
+                ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) |
+                ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u);
+      fixtures::ReferenceConvert(*bmp, r, RefOf(want, 96, 64));
+      ASSERT_EQ(d.draw.DrawBitmap(kId, &src, &tgt, 0, 0, flags), 1);
+      EXPECT_EQ(Pixels(d.Back()), want);
+    };
+    drawAndCheck(sheet.bmp.get(), true, 0);
+    drawAndCheck(sheet.bmp.get(), true, DRAW_MIRROR);
+    CBitmap* now = c.change(d, sheet, other);
+    drawAndCheck(now, c.is565After, 0);
+    drawAndCheck(now, c.is565After, DRAW_MIRROR | DRAW_FLIP_V);
+    EXPECT_LE(d.draw.SheetCache().Bytes(), d.draw.SheetCache().Budget());
+  }
+}
+
+// Opaque and translucent draws from the kept conversions, clipped, mirrored
+// and flipped, on the wide vector path and on the SSE2 one, against the
+// per-pixel reference: convert, then blend the converted area.
+TEST(CQelDrawTest, KeptConversionsDrawAsTheReferenceOnEitherVectorPath) {
+  std::mt19937 rng(41);
+  for (bool wide : {true, false}) {
+    spans::AllowWidePath(wide);
+    for (bool is565 : {true, false}) {
+      Display d(is565, 160, 120);
+      Sheet sheet(70, 40, 0x1005);
+      ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
+      const uint16_t key = is565 ? 0xF81F : 0x7C1F;
+      const uint32_t format = is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555;
+      for (int round = 0; round < 300; ++round) {
+        const uint32_t flags = (rng() & 1 ? uint32_t{DRAW_MIRROR} : 0u) | (rng() & 1 ? uint32_t{DRAW_FLIP_V} : 0u);
+        const bool translucent = rng() % 2 == 0;
+        const int32_t level = rng() % 3 == 0 ? 50 : static_cast<int32_t>(rng() % 101);
+        const RECT src{static_cast<int32_t>(rng() % 20), static_cast<int32_t>(rng() % 10),
+                       40 + static_cast<int32_t>(rng() % 31), 25 + static_cast<int32_t>(rng() % 16)};
+        const int32_t x = static_cast<int32_t>(rng() % 200) - 40, y = static_cast<int32_t>(rng() % 150) - 30;
+        const RECT tgt{x, y, x + src.Width(), y + src.Height()};
+        d.Back().Fill(nullptr, static_cast<uint16_t>(rng()));
+        std::vector<uint16_t> want = Pixels(d.Back());
+        RECT cs = src, ct = tgt;
+        if (d.clipper.Clip(&cs, &ct, 0, flags)) {
+          fixtures::RefDraw r;
+          r.source = cs;
+          r.key = key;
+          r.flags = format | ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) |
+                    ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u);
+          if (translucent && level == 100) {
+            // Invisible: the display leaves the target as it is.
+          } else if (translucent) {
+            std::vector<uint16_t> area(static_cast<size_t>(ct.Width()) * ct.Height(), key);
+            r.target = RECT{0, 0, ct.Width(), ct.Height()};
+            fixtures::ReferenceConvert(*sheet.bmp, r, RefOf(area, ct.Width(), ct.Height()));
+            fixtures::ReferenceBlend(RefOf(area, ct.Width(), ct.Height()), r.target, RefOf(want, 160, 120), ct, level,
+                                     is565, key);
+          } else {
+            r.target = ct;
+            r.flags |= BLIT_KEY_TRANSPARENT;
+            fixtures::ReferenceConvert(*sheet.bmp, r, RefOf(want, 160, 120));
+          }
+        }
+        const uint32_t drawFlags = flags | (translucent ? uint32_t{DRAW_TRANSLUCENT | DRAW_FORCE_TRANSLUCENT} : 0u);
+        ASSERT_EQ(d.draw.DrawBitmap(0x1005, &src, &tgt, 0, level, drawFlags), 1);
+        ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << (wide ? " wide" : " sse2");
+      }
+      EXPECT_EQ(d.draw.SheetCache().Conversions(), 1u);
+    }
+  }
+  spans::AllowWidePath(true);
 }
 
 TEST(CQelDrawTest, SourcesPastTheSheetAreTrimmed) {

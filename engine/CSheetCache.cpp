@@ -1,0 +1,230 @@
+#include "engine/CSheetCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/CBitmap.h"
+#include "engine/PixelSpans.h"
+
+namespace {
+
+// The runs of a sheet are indexed with 16 bits.
+constexpr uint32_t kMaxWidth = 0xFFFF;
+
+bool IsWholeSheet(const CBitmap& b) {
+  return b.bits == 8 && b.data && b.width > 0 && b.height > 0 && b.width <= kMaxWidth && b.stride >= b.width &&
+         static_cast<uint64_t>(b.height) * b.stride <= b.size;
+}
+
+bool Matches(const CSheetCache::Picture& p, const CBitmap& b, const uint16_t* table, uint16_t key, bool keyed) {
+  return p.data == b.data && p.width == b.width && p.height == b.height && p.stride == b.stride && p.key == key &&
+         p.keyed == keyed && std::memcmp(p.table, table, sizeof p.table) == 0;
+}
+
+std::unique_ptr<CSheetCache::Picture> Convert(const CBitmap& b, const uint16_t* table, uint16_t key, bool keyed) {
+  auto p = std::make_unique<CSheetCache::Picture>();
+  std::memcpy(p->table, table, sizeof p->table);
+  p->key = key;
+  p->keyed = keyed;
+  p->data = b.data;
+  p->width = b.width;
+  p->height = b.height;
+  p->stride = b.stride;
+  p->rowStart.reserve(b.height + 1);
+  std::vector<uint16_t> row(b.width);
+  for (uint32_t y = 0; y < b.height; ++y) {
+    p->rowStart.push_back(static_cast<uint32_t>(p->runs.size()));
+    const uint8_t* in = b.Row(y);
+    for (uint32_t x = 0; x < b.width; ++x) row[x] = table[in[x]];
+    uint32_t x = 0;
+    while (x < b.width) {
+      if (keyed) {
+        while (x < b.width && row[x] == key) ++x;
+        if (x == b.width) break;
+      }
+      const uint32_t start = x;
+      if (keyed) {
+        while (x < b.width && row[x] != key) ++x;
+      } else {
+        x = b.width;
+      }
+      p->runs.push_back(CSheetCache::Run{static_cast<uint16_t>(start), static_cast<uint16_t>(x - start),
+                                         static_cast<uint32_t>(p->pixels.size())});
+      p->pixels.insert(p->pixels.end(), row.begin() + start, row.begin() + x);
+    }
+  }
+  p->rowStart.push_back(static_cast<uint32_t>(p->runs.size()));
+  p->runs.shrink_to_fit();
+  p->pixels.shrink_to_fit();
+  return p;
+}
+
+// Calls put(targetRowPixel, sourcePixels, count, reversed) for every part of
+// a run that falls into source, row by row.
+template <typename Put>
+void ForEachRun(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
+                bool flip, Put put) {
+  const int32_t h = source.Height();
+  const CSheetCache::Run* runs = p.runs.data();
+  const uint16_t* pixels = p.pixels.data();
+  for (int32_t r = 0; r < h; ++r) {
+    const int32_t sy = flip ? source.bottom - 1 - r : source.top + r;
+    uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target) + static_cast<int64_t>(r) * pitch);
+    const CSheetCache::Run* run = runs + p.rowStart[static_cast<size_t>(sy)];
+    const CSheetCache::Run* end = runs + p.rowStart[static_cast<size_t>(sy) + 1];
+    for (; run != end; ++run) {
+      const int32_t x0 = run->x, x1 = x0 + run->length;
+      if (x1 <= source.left) continue;
+      if (x0 >= source.right) break;
+      const int32_t a = std::max(x0, source.left), b = std::min(x1, source.right);
+      const uint16_t* in = pixels + run->offset + (a - x0);
+      if (mirror) {
+        put(out + (source.right - b), in, b - a, true);
+      } else {
+        put(out + (a - source.left), in, b - a, false);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+size_t CSheetCache::Picture::Bytes() const {
+  return sizeof(Picture) + rowStart.capacity() * sizeof(uint32_t) + runs.capacity() * sizeof(Run) +
+         pixels.capacity() * sizeof(uint16_t);
+}
+
+CSheetCache::Sheet::Sheet(CSheetCache* owner) : owner_(owner) { owner_->sheets_.push_back(this); }
+
+CSheetCache::Sheet::~Sheet() {
+  if (owner_) owner_->Forget(this);
+}
+
+CSheetCache::~CSheetCache() {
+  for (Sheet* s : sheets_) s->owner_ = nullptr;
+}
+
+void CSheetCache::Forget(Sheet* sheet) {
+  for (const auto& p : sheet->pictures_) bytes_ -= p->Bytes();
+  sheet->pictures_.clear();
+  sheets_.erase(std::remove(sheets_.begin(), sheets_.end(), sheet), sheets_.end());
+}
+
+void CSheetCache::Remove(Sheet* sheet, size_t index) {
+  bytes_ -= sheet->pictures_[index]->Bytes();
+  sheet->pictures_.erase(sheet->pictures_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CSheetCache::Trim(const Picture* keep) {
+  while (bytes_ > budget_) {
+    Sheet* oldestSheet = nullptr;
+    size_t oldestIndex = 0;
+    uint64_t oldest = UINT64_MAX;
+    for (Sheet* s : sheets_) {
+      for (size_t i = 0; i < s->pictures_.size(); ++i) {
+        const Picture* p = s->pictures_[i].get();
+        if (p != keep && p->lastUse < oldest) {
+          oldest = p->lastUse;
+          oldestSheet = s;
+          oldestIndex = i;
+        }
+      }
+    }
+    if (!oldestSheet) return;
+    Remove(oldestSheet, oldestIndex);
+  }
+}
+
+void CSheetCache::SetBudget(size_t budget) {
+  budget_ = budget;
+  Trim(nullptr);
+}
+
+void CSheetCache::DropAll() {
+  for (Sheet* s : sheets_) s->pictures_.clear();
+  bytes_ = 0;
+}
+
+const CSheetCache::Picture* CSheetCache::Get(std::unique_ptr<Sheet>& slot, const CBitmap& bitmap, const uint16_t* table,
+                                             uint16_t key, bool keyed) {
+  if (!table || !IsWholeSheet(bitmap)) return nullptr;
+  if (!slot) slot = std::make_unique<Sheet>(this);
+  for (const auto& p : slot->pictures_) {
+    if (Matches(*p, bitmap, table, key, keyed)) {
+      p->lastUse = ++tick_;
+      return p.get();
+    }
+  }
+  // A picture that would take more than half the budget is not kept.
+  const uint64_t estimate = uint64_t{bitmap.width} * bitmap.height * sizeof(uint16_t);
+  if (estimate > budget_ / 2) return nullptr;
+  std::unique_ptr<Picture> made = Convert(bitmap, table, key, keyed);
+  if (made->Bytes() > budget_ / 2) return nullptr;
+  if (slot->pictures_.size() >= kPicturesPerSheet) {
+    size_t oldest = 0;
+    for (size_t i = 1; i < slot->pictures_.size(); ++i)
+      if (slot->pictures_[i]->lastUse < slot->pictures_[oldest]->lastUse) oldest = i;
+    Remove(slot.get(), oldest);
+  }
+  made->lastUse = ++tick_;
+  bytes_ += made->Bytes();
+  ++conversions_;
+  const Picture* kept = made.get();
+  slot->pictures_.push_back(std::move(made));
+  Trim(kept);
+  return kept;
+}
+
+namespace {
+
+// The opaque draw with the copy inlined into the row loop, once per kind of copy.
+template <bool kAvx2>
+void DrawRuns(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
+              bool flip) {
+  ForEachRun(p, source, target, pitch, mirror, flip, [](uint16_t* out, const uint16_t* in, int32_t n, bool rev) {
+    if (rev) {
+      spans::CopyReversed(out, in, n);
+    } else {
+#ifdef BROKEL_SPANS_SSE2
+      if constexpr (kAvx2) {
+        spans::CopyAvx2(out, in, n);
+      } else {
+        spans::CopySse2(out, in, n);
+      }
+#else
+      std::memcpy(out, in, static_cast<size_t>(n) * 2);
+#endif
+    }
+  });
+}
+
+#ifdef BROKEL_SPANS_SSE2
+__attribute__((target("avx2"))) void DrawRunsAvx2(const CSheetCache::Picture& p, const RECT& source, uint16_t* target,
+                                                  int32_t pitch, bool mirror, bool flip) {
+  DrawRuns<true>(p, source, target, pitch, mirror, flip);
+}
+#endif
+
+}  // namespace
+
+void CSheetCache::Draw(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror, bool flip) {
+#ifdef BROKEL_SPANS_SSE2
+  if (spans::HaveAvx2()) {
+    DrawRunsAvx2(p, source, target, pitch, mirror, flip);
+    return;
+  }
+#endif
+  DrawRuns<false>(p, source, target, pitch, mirror, flip);
+}
+
+void CSheetCache::Blend(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror, bool flip,
+                        int32_t level, bool is565) {
+  const spans::Blend blend(level, is565, p.key);
+  ForEachRun(p, source, target, pitch, mirror, flip, [&](uint16_t* out, const uint16_t* in, int32_t n, bool rev) {
+    if (rev) {
+      blend.RowReversed(out, in, n);
+    } else {
+      blend.Row(out, in, n);
+    }
+  });
+}

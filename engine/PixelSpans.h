@@ -1,0 +1,120 @@
+#pragma once
+// Row kernels of the software drawing: copying runs of 16-bit pixels forwards
+// or mirrored, and blending them onto a target. SSE2 on every x86-64; a wider
+// path is taken only where the processor reports it.
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
+#define BROKEL_SPANS_SSE2 1
+#endif
+
+namespace spans {
+
+// Whether the wider (AVX2) copies run: the processor has them (asked once)
+// and they are not switched off. Tests switch them off to check the SSE2 path.
+bool HaveAvx2();
+void AllowWidePath(bool allowed);
+
+// Runs shorter than one vector: at most 7 pixels, as 8-, 4- and 2-byte moves.
+inline void CopyShort(uint16_t* dst, const uint16_t* src, int32_t count) {
+  if (count & 4) {
+    std::memcpy(dst, src, 8);
+    dst += 4;
+    src += 4;
+  }
+  if (count & 2) {
+    std::memcpy(dst, src, 4);
+    dst += 2;
+    src += 2;
+  }
+  if (count & 1) *dst = *src;
+}
+
+#ifdef BROKEL_SPANS_SSE2
+// Whole vectors, then one more ending at the last pixel (it may overlap the
+// one before; the pixels written twice are the same).
+inline void CopySse2(uint16_t* dst, const uint16_t* src, int32_t count) {
+  if (count < 8) {
+    CopyShort(dst, src, count);
+    return;
+  }
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+  if (i < count)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 8),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 8)));
+}
+
+// Up to 64 pixels with all loads before the stores; longer runs in blocks of
+// 64 pixels, the last block ending at the last pixel.
+__attribute__((target("avx2"))) inline void CopyAvx2(uint16_t* dst, const uint16_t* src, int32_t count) {
+  using V = __m256i;
+#define BROKEL_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const V*>(p))
+#define BROKEL_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<V*>(p), v)
+  if (count < 16) {
+    CopySse2(dst, src, count);
+    return;
+  }
+  if (count <= 32) {
+    const V a = BROKEL_LOAD(src), b = BROKEL_LOAD(src + count - 16);
+    BROKEL_STORE(dst, a);
+    BROKEL_STORE(dst + count - 16, b);
+    return;
+  }
+  if (count <= 64) {
+    const V a = BROKEL_LOAD(src), b = BROKEL_LOAD(src + 16), c = BROKEL_LOAD(src + count - 32),
+            d = BROKEL_LOAD(src + count - 16);
+    BROKEL_STORE(dst, a);
+    BROKEL_STORE(dst + 16, b);
+    BROKEL_STORE(dst + count - 32, c);
+    BROKEL_STORE(dst + count - 16, d);
+    return;
+  }
+  int32_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const V a = BROKEL_LOAD(src + i), b = BROKEL_LOAD(src + i + 16), c = BROKEL_LOAD(src + i + 32),
+            d = BROKEL_LOAD(src + i + 48);
+    BROKEL_STORE(dst + i, a);
+    BROKEL_STORE(dst + i + 16, b);
+    BROKEL_STORE(dst + i + 32, c);
+    BROKEL_STORE(dst + i + 48, d);
+  }
+  if (i < count) {
+    const int32_t e = count - 64;
+    const V a = BROKEL_LOAD(src + e), b = BROKEL_LOAD(src + e + 16), c = BROKEL_LOAD(src + e + 32),
+            d = BROKEL_LOAD(src + e + 48);
+    BROKEL_STORE(dst + e, a);
+    BROKEL_STORE(dst + e + 16, b);
+    BROKEL_STORE(dst + e + 32, c);
+    BROKEL_STORE(dst + e + 48, d);
+  }
+#undef BROKEL_LOAD
+#undef BROKEL_STORE
+}
+#endif
+
+// dst[i] = src[i] for i < count.
+void Copy(uint16_t* dst, const uint16_t* src, int32_t count);
+// dst[i] = src[count - 1 - i] for i < count.
+void CopyReversed(uint16_t* dst, const uint16_t* src, int32_t count);
+
+// The translucent blend of a row: source pixels equal to key leave the target;
+// level is the percentage of transparency (50 averages with the low bits
+// dropped, any other level moves the target alpha / 256 of the way).
+struct Blend {
+  Blend(int32_t level, bool is565, uint16_t key);
+  void Row(uint16_t* dst, const uint16_t* src, int32_t count) const;
+  // The same with the source read right to left.
+  void RowReversed(uint16_t* dst, const uint16_t* src, int32_t count) const;
+
+  bool half;
+  bool is565;
+  uint16_t key;
+  int32_t alpha;
+  int32_t quarter;
+};
+
+}  // namespace spans
