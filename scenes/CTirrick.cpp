@@ -74,10 +74,6 @@ void ResetTirrickState() { g_state = TirrickState{}; }
 
 // ---- small helpers -------------------------------------------------------------
 
-void CTirrick::StartAnim(uint32_t id) const {
-  if (auto* a = Find<CAnimation>(id)) a->SetPlayState(ANIM_PLAYING);
-}
-
 int32_t CTirrick::AnimFinished(uint32_t id) const {
   auto* a = Find<CAnimation>(id);
   return a ? a->finished : 1;
@@ -623,7 +619,7 @@ void CTirrick::AnswerChosen(uint32_t k) {
   const uint32_t mark = right ? kRightMark : kWrongMark;
   Place(mark, s.markPos.x, s.markPos.y);
   Show(mark, 1);
-  StartAnim(mark);
+  StartAnimation(mark);
   PlaySound(right ? kRightSound : kWrongSound);
   s.pieces[s.current].answeredRight = right ? 1 : 0;
   SayLineAndWait(right ? 172 : 174);
@@ -661,7 +657,7 @@ void CTirrick::CardStep(const SceneMessage& m) {
   Place(numberId, number.x, number.y);
   Show(numberId, 1);
   PlaySound(forward ? kForwardNumberSound : kBackwardNumberSound);
-  StartAnim(numberId);
+  StartAnimation(numberId);
   if (auto* card = Find<CAnimation>(id)) card->SetFrame(static_cast<uint32_t>(card->GetLastFrame()));
   s.taskSub = TASK_WALK;
   RacePiece& player = s.pieces[0];
@@ -684,7 +680,7 @@ void CTirrick::OpponentStep() {
   auto showAt = [&](uint32_t id, Point offset) {
     Place(id, piece.x + offset.x, piece.y + offset.y);
     Show(id, 1);
-    StartAnim(id);
+    StartAnimation(id);
   };
   if (!right) {
     showAt(piece.wrongMark, piece.wrongMarkOffset);
@@ -736,7 +732,7 @@ void CTirrick::StartWalk(uint32_t p) {
     Place(walk, piece.x, piece.y);
     Show(piece.idle, 0);
     Show(walk, 1);
-    StartAnim(walk);
+    StartAnimation(walk);
   }
   RestartTimer(kWalkTimer, s.walkPeriod);
 }
@@ -795,7 +791,7 @@ void CTirrick::Landing(uint32_t p, int32_t kind) {
   const Point off = advance ? piece.forwardNumberOffset : piece.backwardNumberOffset;
   Place(number, piece.x + off.x, piece.y + off.y);
   Show(number, 1);
-  StartAnim(number);
+  StartAnimation(number);
   PlaySound(advance ? kForwardNumberSound : kBackwardNumberSound);
   if (p == 0)
     SayLineAndWait(static_cast<int32_t>(l.line));
@@ -824,7 +820,7 @@ void CTirrick::TurnOrder() {
       if (piece.to != kLastSquare) continue;
       Show(piece.winning, 1);
       Show(piece.idle, 0);
-      StartAnim(piece.winning);
+      StartAnimation(piece.winning);
       WaitAnimFinished(piece.winning);
       piece.winner = 1;
       s.gameOver = 1;
@@ -887,7 +883,7 @@ void CTirrick::PenaltyStep() {
     }
     Place(piece.strike, piece.x + piece.strikeOffset.x, piece.y + piece.strikeOffset.y);
     Show(piece.strike, 1);
-    StartAnim(piece.strike);
+    StartAnimation(piece.strike);
     PlaySound(kStrikeSound);
   }
   if (!strikeDone) return;
@@ -908,7 +904,7 @@ void CTirrick::PenaltyStep() {
     Show(piece.container, 0);
     Show(piece.pose, 1);
     Show(piece.overlay, 1);
-    StartAnim(piece.overlay);
+    StartAnimation(piece.overlay);
     SetFrame(piece.overlay, DrawOverlayFrame(s.draws));
   }
   if (Struck(0)) SleepDetached(1000);

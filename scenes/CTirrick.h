@@ -47,7 +47,6 @@ class CTirrick : public CGameScene {
   void EndPenalty();
   void CheckRaceWords();
 
-  void StartAnim(uint32_t id) const;
   int32_t AnimFinished(uint32_t id) const;
   void HideAfterPlay(uint32_t id, int32_t factor) const;
   bool Hits(uint32_t id, const SceneMessage& m) const;
