@@ -1,7 +1,10 @@
 #include "scenes/GameScenes.h"
 
 #include "adventure/SceneFactories.h"
+#include "scenes/CBalloonHelp.h"
+#include "scenes/CBopIt.h"
 #include "scenes/CBrickByBrick.h"
+#include "scenes/CCrystalBall.h"
 #include "scenes/CBrokelsMachine.h"
 #include "scenes/CBrokelsPlace.h"
 #include "scenes/CDartThrowing.h"
@@ -37,4 +40,10 @@ void RegisterGameScenes() {
   RegisterSceneFactory(SCENE_BROKELS_MACHINE, [] { return static_cast<CScene*>(new CBrokelsMachine); });
   AddSceneStateReset(&CBrokelsMachine::ResetState);
   RegisterSceneFactory(SCENE_DRUMLETS_PLACE, [] { return static_cast<CScene*>(new CDrumletsPlace); });
+  RegisterSceneFactory(SCENE_BALLOON_HELP, [] { return static_cast<CScene*>(new CBalloonHelp); });
+  AddSceneStateReset(&CBalloonHelp::ResetState);
+  RegisterSceneFactory(SCENE_BOP_IT, [] { return static_cast<CScene*>(new CBopIt); });
+  AddSceneStateReset(&CBopIt::ResetState);
+  RegisterSceneFactory(SCENE_CRYSTAL_BALL, [] { return static_cast<CScene*>(new CCrystalBall); });
+  AddSceneStateReset(&CCrystalBall::ResetState);
 }

@@ -254,12 +254,19 @@ void HeadlessBackend::CountFrame() {
 }
 
 void HeadlessBackend::NoteIdlePass() {
-  bool count;
+  bool count, blank = false;
   {
     std::lock_guard<std::mutex> g(mutex_);
     count = presented_ == 0;
+    // A pass of the game's own that showed nothing (the screen faded out):
+    // its frame still passes, or time would stand still while it is black.
+    if (!count && clock_.OnDriverThread()) {
+      blank = ownPresented_ == ownPresentedAtPass_;
+      ownPresentedAtPass_ = ownPresented_;
+    }
   }
-  if (count) CountFrame();
+  if (blank) clock_.AdvanceBy(kFramePeriodNs);
+  if (count || blank) CountFrame();
 }
 
 void HeadlessBackend::IdleUntil(int64_t deadlineNs) {
@@ -300,6 +307,10 @@ void HeadlessBackend::PresentFrame(const uint16_t* pixels, int width, int height
   // a moment the scheduler chose: counted, it would shift every timer the
   // game starts meanwhile, and two runs would no longer agree.
   if (!clock_.OnDriverThread()) return;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    ++ownPresented_;
+  }
   clock_.AdvanceBy(kFramePeriodNs);
   CountFrame();
 }

@@ -93,6 +93,10 @@ class HeadlessBackend final : public Backend {
   uint64_t frameLimit_ = 0;
   bool closeSent_ = false;
   uint64_t presented_ = 0;
+  // Pictures of the game's own thread, and how many there were at the last
+  // idle pass.
+  uint64_t ownPresented_ = 0;
+  uint64_t ownPresentedAtPass_ = 0;
   bool fullscreen_ = true;
   int pointerX_ = 0, pointerY_ = 0;
   int refreshRate_ = 60;

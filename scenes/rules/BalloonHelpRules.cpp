@@ -450,6 +450,9 @@ bool Game::InputStep(int32_t code, int32_t worldX, Stage& stage) {
 }
 
 void Game::ClearField(Stage& stage) {
+  // Nothing is left on the field to wait or fall.
+  waiting = 0;
+  falling = 0;
   for (Walker& w : walkers) {
     for (uint32_t id : w.ids) stage.Show(id, false);
     w.state = WalkerState::kNone;
