@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "adventure/CGameEngine.h"
-#include "adventure/CHudButton.h"
 #include "adventure/SceneId.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/fixtures/StoryPlaces.h"
@@ -35,9 +34,7 @@ fixtures::SceneStep Mark(Marks& marks, const std::string& name) {
   return fixtures::Do("mark " + name, [&marks, name](fixtures::StepContext& c) { marks[name] = c.Frames(); });
 }
 
-fixtures::SceneStep Back() {
-  return fixtures::ClickOn("the back button", [](fixtures::StepContext& c) { return static_cast<CSprite*>(c.engine->backButton); });
-}
+fixtures::SceneStep Back() { return HudButton(false); }
 
 fixtures::SceneStep StaysIn(SceneId scene, const std::string& name, int ticks) {
   return fixtures::WaitUntil(name, [scene, ticks](fixtures::StepContext& c) {
@@ -96,12 +93,7 @@ TEST(MachinePlay, TheGaugeTheFlightTheFittedPartsAndACompletionBeforeTheLastPriz
   for (int32_t i = 0; i < kSegments; ++i) s.watch.objects.push_back(kFirstSegment + static_cast<ObjectId>(i));
   const ObjectId seg = kFirstSegment;
   Marks marks;
-  s.steps = {
-      fixtures::WaitScene(SCENE_BROKELS_PLACE),
-      fixtures::WaitFrames(5),
-      fixtures::ChooseAction(kMachineX, kMachineY, 1),
-      fixtures::WaitScene(SCENE_BROKELS_MACHINE),
-      fixtures::WaitFrames(10),
+  s.steps = HomeToTheMachine() + std::vector<fixtures::SceneStep>{
       // No launcher: a press charges nothing.
       Mark(marks, "bare"),
       fixtures::PointAt(kPressX, kPressY),
