@@ -42,7 +42,7 @@ plat::HeadlessBackend* g_backend = nullptr;
 // What the game looked like to its scene after the page was asked for.
 struct AfterPage {
   CHarfellFrame* frame = nullptr;
-  std::thread::id mainThread;
+  std::thread::id mainThread;  // the game's (the test's) thread, set before the game starts
   int32_t input = -1;
   int32_t cursor = -1;
   int inputCodes = 0;  // messages that carried the player's input
@@ -54,7 +54,6 @@ class PageScene : public CScene {
  public:
   int Start() override {
     g_after.frame = GetOwner()->GetEngine()->frame;
-    g_after.mainThread = std::this_thread::get_id();
     GetOwner()->GetEngine()->frame->SetGameProgress(GAME_PROGRESS_RUNNING);
     return CScene::Start();
   }
@@ -279,6 +278,7 @@ TEST_F(OptionsPage, TheCaretBlinksAndThePageLeftWithEscapeGivesTheGameItsInputAn
     if (last >= 0 && page->caretShown != last) ++flips;
     last = page->caretShown;
   });
+  g_after.mainThread = std::this_thread::get_id();
   ASSERT_EQ(fixtures::RunStoryGame(), 0);
   plat::SetFrameSink(nullptr);
   // 65 frames are more than a second: three flips at 300 milliseconds.
