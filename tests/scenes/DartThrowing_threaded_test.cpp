@@ -213,15 +213,18 @@ TEST(DartThrowing, StoryThroughTheMap) {
     tenPoints.push_back(fixtures::TypeWord("vretsnag"));
     tenPoints.push_back(fixtures::WaitFrames(2));
   }
+  // In the place: its line over, the partner's offer taken, the match on.
+  const std::vector<fixtures::SceneStep> intoTheMatch{
+      fixtures::WaitScene(SCENE_DART_THROWING),
+      fixtures::WaitFrames(5),
+      fixtures::WaitDialogIdle(0, 1500),
+      fixtures::ChooseActionOn(kPartnerIdle, 1),  // the partner, by its picture
+      WaitMarker(kHorizontalMarker, 10, 1500),
+      fixtures::WaitDialogIdle(0, 1500),
+  };
   s.steps = minigames::Steps(
-      minigames::OnTheMapTo(SCENE_DART_THROWING),
+      minigames::OnTheMapTo(SCENE_DART_THROWING), intoTheMatch,
       std::vector<fixtures::SceneStep>{
-          fixtures::WaitScene(SCENE_DART_THROWING),
-          fixtures::WaitFrames(5),
-          fixtures::WaitDialogIdle(0, 1500),
-          fixtures::ChooseActionOn(kPartnerIdle, 1),  // the partner, by its picture
-          WaitMarker(kHorizontalMarker, 10, 1500),
-          fixtures::WaitDialogIdle(0, 1500),
           // The last dart of the leg each, with the player well ahead.
           fixtures::TypeWord("kolumbix"),
           fixtures::WaitFrames(5),
@@ -232,14 +235,8 @@ TEST(DartThrowing, StoryThroughTheMap) {
                               [](fixtures::StepContext& c) { return c.engine->cursor && c.engine->cursor->visible; }, 2400),
           fixtures::WaitDialogIdle(0, 1500),
       },
-      minigames::ByTheMapTo(SCENE_DART_THROWING),
+      minigames::ByTheMapTo(SCENE_DART_THROWING), intoTheMatch,
       std::vector<fixtures::SceneStep>{
-          fixtures::WaitScene(SCENE_DART_THROWING),
-          fixtures::WaitFrames(5),
-          fixtures::WaitDialogIdle(0, 1500),
-          fixtures::ChooseActionOn(kPartnerIdle, 1),  // the partner, by its picture
-          WaitMarker(kHorizontalMarker, 10, 1500),
-          fixtures::WaitDialogIdle(0, 1500),
           fixtures::TypeWord("zimpoqu"),
           fixtures::WaitVar(kVarMatchWon, 1, 3000),
           fixtures::WaitDialogIdle(0, 1500),
