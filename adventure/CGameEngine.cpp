@@ -15,11 +15,13 @@
 #include "engine/CAnimation.h"
 #include "engine/CBitmap.h"
 #include "engine/CContainer.h"
+#include "engine/CFXMask.h"
 #include "engine/CCursor.h"
 #include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
 #include "engine/CQelDraw.h"
 #include "engine/CQelSound.h"
+#include "engine/CResource.h"
 #include "engine/CResourceManager.h"
 #include "engine/CSound.h"
 #include "engine/CSoundFX.h"
@@ -213,6 +215,15 @@ int32_t CGameEngine::ReleaseSceneData(DataId dataId, int32_t all) {
   if (all || (dataId & 0xFFFF0000u) == kBackgroundType) {
     background = nullptr;
     UninstallMask();
+  } else if (fxMask && sceneResources) {
+    // The mask's own entry: the hero, the walk map, the display and the
+    // scene's objects let go of the mask before the entry frees it.
+    const CResource* entry = sceneResources->FindResource(dataId);
+    if (entry && (entry->GetMainObject() == fxMask || entry->FindObject(fxMask->id) == fxMask)) {
+      const ObjectId id = fxMask->id;
+      if (FindSceneObject(id) == fxMask) RemoveSceneObject(id, 0);
+      UninstallMask();
+    }
   }
   bitmapListValid = objectListValid = 0;
   UnregisterSounds(sceneResources, dataId, all);

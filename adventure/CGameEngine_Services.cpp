@@ -79,6 +79,9 @@ CContainer* CGameEngine::FindContainerOf(ObjectId id) const {
 int32_t CGameEngine::GiveItem(ItemId item) {
   if (FindItemObject(item)) return 1;
   CStateMachine* state = frame ? frame->stateMachine : nullptr;
+  // An item whose picture is missing has no object to find; its held flag
+  // tells that it was given already.
+  if (state && state->GetHeldFlag(item)) return 1;
   const ItemRecord* record = state ? state->FindItem(item) : nullptr;
   if (!record) {
     plat::LogMessage("game engine: an undeclared item cannot be given");

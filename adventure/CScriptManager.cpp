@@ -150,10 +150,8 @@ int CScriptManager::SwitchScene(SceneId target, int force, int usePending) {
   }
 
   if (current_) {
-    if (target == current_->id && !force) {
-      changePending_ = 0;
-      return 1;
-    }
+    // Nothing happens: a change requested meanwhile stays pending.
+    if (target == current_->id && !force) return 1;
     if (IsStoryMode() && state && current_->id != SCENE_INTRO && current_->id != SCENE_MAIN_MENU &&
         target != current_->id)
       state->SetReturnScene(current_->id);

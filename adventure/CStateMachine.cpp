@@ -161,14 +161,21 @@ void CStateMachine::Restore(const CGame& game) {
   for (const auto& [id, value] : game.Variables()) variables_[id] = value;
 
   TakeItem(0, 1);
+  // One line for the whole savegame: a damaged file may hold thousands.
+  size_t undeclared = 0;
+  ItemId firstUndeclared = 0;
   for (ItemId id : game.HeldList()) {
     if (!items_.count(id)) {
-      char line[64];
-      std::snprintf(line, sizeof line, "savegame: held item 0x%X was never declared", id);
-      plat::LogMessage(line);
+      if (undeclared++ == 0) firstUndeclared = id;
       continue;
     }
     GiveItem(id);
+  }
+  if (undeclared) {
+    char line[96];
+    std::snprintf(line, sizeof line, "savegame: %zu held items were never declared (the first 0x%X)", undeclared,
+                  firstUndeclared);
+    plat::LogMessage(line);
   }
   loadInProgress_ = 0;
   freshlyRestored_ = 1;

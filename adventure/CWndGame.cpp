@@ -227,6 +227,7 @@ int32_t CWndGame::OnExit() {
 int32_t CWndGame::OnActivate(bool shownFlag) {
   CMDClient::OnActivate(shownFlag);
   if (!shownFlag || !engine || !harfell) return 1;
+  if (optionsShown) RestoreAfterOptions();
   // The stored text speed is not clamped: no negative line time.
   const int64_t lineTime = std::max<int64_t>(0, (static_cast<int64_t>(harfell->GetTextSpeed()) + 1) * 1000);
   for (IDialogControl* d : {mainDialog, secondaryDialog}) {
@@ -581,10 +582,25 @@ void CWndGame::OpenOptionsWhenQuiet() {
     if (inventory) state->SetInterfaceWord(inventory->GetFirst());
   }
   if (harfell && harfell->Display()) harfell->Display()->CaptureScreen(168, 118);
+  optionsInputMark = engine->inputMark;
+  optionsCursorMark = engine->cursorMark;
+  engine->inputMark = engine->cursorMark = 0;
+  optionsShown = 1;
   if (frame->FindClient(kOptionsClient)) {
     frame->InitClient(kOptionsClient);
     frame->ActivateClient(kOptionsClient);
+  } else {
+    RestoreAfterOptions();
   }
+}
+
+void CWndGame::RestoreAfterOptions() {
+  optionsShown = 0;
+  if (!engine) return;
+  if (!engine->inputMark) engine->SetUserInputEnabled(optionsInput, 0);
+  if (!engine->cursorMark) engine->ShowCursor(optionsCursor, 0);
+  engine->inputMark |= optionsInputMark;
+  engine->cursorMark |= optionsCursorMark;
 }
 
 int32_t CWndGame::OnCommand(uint32_t command, intptr_t lParam) {
@@ -604,6 +620,8 @@ int32_t CWndGame::OnCommand(uint32_t command, intptr_t lParam) {
       return 1;
     case kCmdOptions:
       if (engine && engine->userInputEnabled) {
+        optionsInput = engine->userInputEnabled;
+        optionsCursor = engine->cursor ? engine->cursor->visible : 1;
         engine->SetUserInputEnabled(0, 0);
         engine->ShowCursor(0, 0);
         optionsPending = 1;

@@ -85,6 +85,14 @@ class CWndGame : public CMDClient {
   int32_t pressTarget = 0;
   // Command 40005: the options page is asked for once no line is spoken.
   int32_t optionsPending = 0;
+  // The input and cursor found at 40005, put back on the return from the
+  // page unless a scene chose its own meanwhile (its marks, as for a
+  // conversation); the marks found when the page opened are kept after.
+  int32_t optionsShown = 0;
+  int32_t optionsInput = 1;
+  int32_t optionsCursor = 1;
+  int32_t optionsInputMark = 0;
+  int32_t optionsCursorMark = 0;
 
  private:
   // The id a press or event names: the object's container's, else its own.
@@ -93,4 +101,5 @@ class CWndGame : public CMDClient {
   // the pointer.
   CObject* ObjectUnderPointer() const;
   void OpenOptionsWhenQuiet();
+  void RestoreAfterOptions();
 };

@@ -956,6 +956,15 @@ int32_t CWndOptions::BlinkCaret() {
   return 1;
 }
 
+// A click on the confirm button is also a click for the list, which
+// selects again: an enabled button keeps its state, or the click it is
+// about to report would be lost.
+void CWndOptions::EnableConfirm(CButton* confirm, bool enable) {
+  if (!confirm) return;
+  if (!enable) confirm->SetState(BUTTON_STATE_DISABLED);
+  else if (confirm->GetState() == BUTTON_STATE_DISABLED) confirm->SetState(BUTTON_STATE_NORMAL);
+}
+
 int32_t CWndOptions::SelectSlot() {
   if (pointedLine >= 0) selectedSlot = firstLine + pointedLine;
   if (selectedSlot < 0 || selectedSlot >= kLines) return 1;
@@ -964,16 +973,17 @@ int32_t CWndOptions::SelectSlot() {
   CButton* confirm = panel ? panel->GetFirstButton() : nullptr;
   if (loadMode) {
     if (line && !line->GetText().empty() && Slots() && Slots()->LoadSavegamePreview(selectedSlot)) {
-      if (confirm) confirm->SetState(BUTTON_STATE_NORMAL);
+      EnableConfirm(confirm, true);
     } else {
       selectedSlot = -1;
-      if (confirm) confirm->SetState(BUTTON_STATE_DISABLED);
+      EnableConfirm(confirm, false);
     }
   } else if (saveMode) {
-    if (caretTimer->IsExpired()) caretTimer->Start(kCaretMs);
+    // A running timer goes on; a stopped one starts the blinking.
+    caretTimer->Start(kCaretMs);
     nameEntry = 1;
     typedName = line ? line->GetText() : std::string();
-    if (confirm) confirm->SetState(typedName.empty() ? BUTTON_STATE_DISABLED : BUTTON_STATE_NORMAL);
+    EnableConfirm(confirm, !typedName.empty());
   }
   return 1;
 }
@@ -1021,7 +1031,7 @@ int32_t CWndOptions::NameEntryKey(int32_t scan, int32_t shift) {
     nameLines[selectedSlot - firstLine]->SetText(typedName);
   CMessageBox* panel = Box(kPanelBox);
   if (IsUp(panel) && panel->GetFirstButton())
-    panel->GetFirstButton()->SetState(typedName.empty() ? BUTTON_STATE_DISABLED : BUTTON_STATE_NORMAL);
+    EnableConfirm(panel->GetFirstButton(), !typedName.empty());
   return 0;
 }
 
@@ -1054,6 +1064,19 @@ void CWndOptions::FinishSave() {
   panelOpened = 0;
 }
 
+// The panel's load reads the savegame into the game state and leaves the
+// scene change to the game client, which sees the fresh restore when it is
+// shown again; unlike the book's load no autosave is skipped and no scene is
+// requested here. The loaded slot becomes the story's slot, and the restored
+// difficulty the setting the scenes play and the autosave writes.
+int32_t CWndOptions::LoadFromPanel(int32_t slot) {
+  SavegameSlots* slots = Slots();
+  if (!slots || !slots->ReadSavegame(slot)) return 0;
+  slots->SetCurrentSlot(slot);
+  if (harfell && harfell->stateMachine) harfell->SetDifficulty(harfell->stateMachine->GetDifficulty());
+  return 1;
+}
+
 // -1: go on with the page input; else the pass's result.
 int32_t CWndOptions::PanelPass() {
   CMessageBox* panel = Box(kPanelBox);
@@ -1073,7 +1096,7 @@ int32_t CWndOptions::PanelPass() {
     Render(0);
     if (harfell && harfell->Display()) harfell->Display()->Present();
     if (harfell) harfell->SetBusyCursor(1, 0);
-    const int32_t loaded = LoadSlot(selectedSlot);
+    const int32_t loaded = LoadFromPanel(selectedSlot);
     if (harfell) harfell->SetBusyCursor(0, 0);
     if (!loaded) {
       // Nothing was restored: the panel stays, the selection goes.
@@ -1081,6 +1104,10 @@ int32_t CWndOptions::PanelPass() {
       if (panel->GetFirstButton()) panel->GetFirstButton()->SetState(BUTTON_STATE_DISABLED);
       LayoutList();
       return 1;
+    }
+    if (harfell && harfell->GetGameProgress() < GAME_PROGRESS_RUNNING) {
+      harfell->SetGameProgress(GAME_PROGRESS_RUNNING);
+      StopFilm();
     }
     panel->Show(0);
     panel->SetState(0);

@@ -173,6 +173,9 @@ bool CResourceManager::ReadDirectoryFrom(plat::IFile& file, std::vector<ArchiveE
   uint8_t b[4];
   if (!file.ReadExact(b, 4)) return false;
   const uint32_t d = GetU32(b);
+  // A directory longer than the file is damage, not a list: read as one, a
+  // huge length would turn the whole file into entries.
+  if (d > file.Size() - 4) return false;
   int64_t remaining = d;
   uint64_t offset = 4ull + d;
   while (remaining > 0) {
@@ -199,7 +202,8 @@ int32_t CResourceManager::ReadDirectory(std::vector<ArchiveEntry>& entries) {
   entries.clear();
   if (!archive_) return 1;
   if (!ReadDirectoryFrom(*archive_, entries))
-    plat::LogMessage("archive directory ends early; " + std::to_string(entries.size()) + " entries read");
+    plat::LogMessage("archive directory ends early or does not fit in the file; " + std::to_string(entries.size()) +
+                     " entries read");
   return 1;
 }
 

@@ -60,18 +60,31 @@ std::unique_ptr<CSheetCache::Picture> Convert(const CBitmap& b, const uint16_t* 
 }
 
 // Calls put(targetRowPixel, sourcePixels, count, reversed) for every part of
-// a run that falls into source, row by row.
+// a run that falls into source, row by row. A source as wide as the picture
+// (as most draws are) cuts no run.
 template <typename Put>
-void ForEachRun(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
-                bool flip, Put put) {
+inline void ForEachRun(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
+                       bool flip, Put put) {
   const int32_t h = source.Height();
   const CSheetCache::Run* runs = p.runs.data();
   const uint16_t* pixels = p.pixels.data();
-  for (int32_t r = 0; r < h; ++r) {
-    const int32_t sy = flip ? source.bottom - 1 - r : source.top + r;
+  const uint32_t* rowStart = p.rowStart.data();
+  const bool whole = source.left == 0 && source.right == static_cast<int32_t>(p.width);
+  const int64_t step = flip ? -1 : 1;
+  int64_t sy = flip ? source.bottom - 1 : source.top;
+  for (int32_t r = 0; r < h; ++r, sy += step) {
     uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target) + static_cast<int64_t>(r) * pitch);
-    const CSheetCache::Run* run = runs + p.rowStart[static_cast<size_t>(sy)];
-    const CSheetCache::Run* end = runs + p.rowStart[static_cast<size_t>(sy) + 1];
+    const CSheetCache::Run* run = runs + rowStart[sy];
+    const CSheetCache::Run* end = runs + rowStart[sy + 1];
+    if (whole) {
+      if (mirror) {
+        for (; run != end; ++run)
+          put(out + (source.right - run->x - run->length), pixels + run->offset, run->length, true);
+      } else {
+        for (; run != end; ++run) put(out + run->x, pixels + run->offset, run->length, false);
+      }
+      continue;
+    }
     for (; run != end; ++run) {
       const int32_t x0 = run->x, x1 = x0 + run->length;
       if (x1 <= source.left) continue;
@@ -177,20 +190,16 @@ const CSheetCache::Picture* CSheetCache::Get(std::unique_ptr<Sheet>& slot, const
 
 namespace {
 
-// The opaque draw with the copy inlined into the row loop, once per kind of copy.
-template <bool kAvx2>
-void DrawRuns(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror,
-              bool flip) {
+// The opaque draw with the copy inlined into the row loop, once per kind of
+// copy (flatten pulls the vector copy into the loop compiled for it).
+__attribute__((flatten)) void DrawRunsSse2(const CSheetCache::Picture& p, const RECT& source, uint16_t* target,
+                                           int32_t pitch, bool mirror, bool flip) {
   ForEachRun(p, source, target, pitch, mirror, flip, [](uint16_t* out, const uint16_t* in, int32_t n, bool rev) {
     if (rev) {
       spans::CopyReversed(out, in, n);
     } else {
 #ifdef BROKEL_SPANS_SSE2
-      if constexpr (kAvx2) {
-        spans::CopyAvx2(out, in, n);
-      } else {
-        spans::CopySse2(out, in, n);
-      }
+      spans::CopySse2(out, in, n);
 #else
       std::memcpy(out, in, static_cast<size_t>(n) * 2);
 #endif
@@ -199,9 +208,15 @@ void DrawRuns(const CSheetCache::Picture& p, const RECT& source, uint16_t* targe
 }
 
 #ifdef BROKEL_SPANS_SSE2
-__attribute__((target("avx2"))) void DrawRunsAvx2(const CSheetCache::Picture& p, const RECT& source, uint16_t* target,
-                                                  int32_t pitch, bool mirror, bool flip) {
-  DrawRuns<true>(p, source, target, pitch, mirror, flip);
+__attribute__((target("avx2"), flatten)) void DrawRunsAvx2(const CSheetCache::Picture& p, const RECT& source,
+                                                           uint16_t* target, int32_t pitch, bool mirror, bool flip) {
+  ForEachRun(p, source, target, pitch, mirror, flip, [](uint16_t* out, const uint16_t* in, int32_t n, bool rev) {
+    if (rev) {
+      spans::CopyReversed(out, in, n);
+    } else {
+      spans::CopyAvx2(out, in, n);
+    }
+  });
 }
 #endif
 
@@ -214,7 +229,7 @@ void CSheetCache::Draw(const Picture& p, const RECT& source, uint16_t* target, i
     return;
   }
 #endif
-  DrawRuns<false>(p, source, target, pitch, mirror, flip);
+  DrawRunsSse2(p, source, target, pitch, mirror, flip);
 }
 
 void CSheetCache::Blend(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror, bool flip,

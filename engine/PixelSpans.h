@@ -48,51 +48,22 @@ inline void CopySse2(uint16_t* dst, const uint16_t* src, int32_t count) {
                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 8)));
 }
 
-// Up to 64 pixels with all loads before the stores; longer runs in blocks of
-// 64 pixels, the last block ending at the last pixel.
+// Whole vectors stored on 32-byte boundaries of the target (a store that
+// crosses a cache line costs two), the first and the last unaligned and
+// overlapping their neighbours.
 __attribute__((target("avx2"))) inline void CopyAvx2(uint16_t* dst, const uint16_t* src, int32_t count) {
   using V = __m256i;
-#define BROKEL_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const V*>(p))
-#define BROKEL_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<V*>(p), v)
   if (count < 16) {
     CopySse2(dst, src, count);
     return;
   }
-  if (count <= 32) {
-    const V a = BROKEL_LOAD(src), b = BROKEL_LOAD(src + count - 16);
-    BROKEL_STORE(dst, a);
-    BROKEL_STORE(dst + count - 16, b);
-    return;
-  }
-  if (count <= 64) {
-    const V a = BROKEL_LOAD(src), b = BROKEL_LOAD(src + 16), c = BROKEL_LOAD(src + count - 32),
-            d = BROKEL_LOAD(src + count - 16);
-    BROKEL_STORE(dst, a);
-    BROKEL_STORE(dst + 16, b);
-    BROKEL_STORE(dst + count - 32, c);
-    BROKEL_STORE(dst + count - 16, d);
-    return;
-  }
-  int32_t i = 0;
-  for (; i + 64 <= count; i += 64) {
-    const V a = BROKEL_LOAD(src + i), b = BROKEL_LOAD(src + i + 16), c = BROKEL_LOAD(src + i + 32),
-            d = BROKEL_LOAD(src + i + 48);
-    BROKEL_STORE(dst + i, a);
-    BROKEL_STORE(dst + i + 16, b);
-    BROKEL_STORE(dst + i + 32, c);
-    BROKEL_STORE(dst + i + 48, d);
-  }
-  if (i < count) {
-    const int32_t e = count - 64;
-    const V a = BROKEL_LOAD(src + e), b = BROKEL_LOAD(src + e + 16), c = BROKEL_LOAD(src + e + 32),
-            d = BROKEL_LOAD(src + e + 48);
-    BROKEL_STORE(dst + e, a);
-    BROKEL_STORE(dst + e + 16, b);
-    BROKEL_STORE(dst + e + 32, c);
-    BROKEL_STORE(dst + e + 48, d);
-  }
-#undef BROKEL_LOAD
-#undef BROKEL_STORE
+  const V first = _mm256_loadu_si256(reinterpret_cast<const V*>(src));
+  const V last = _mm256_loadu_si256(reinterpret_cast<const V*>(src + count - 16));
+  _mm256_storeu_si256(reinterpret_cast<V*>(dst), first);
+  int32_t i = 16 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(dst) & 31) >> 1);
+  for (; i + 16 < count; i += 16)
+    _mm256_store_si256(reinterpret_cast<V*>(dst + i), _mm256_loadu_si256(reinterpret_cast<const V*>(src + i)));
+  _mm256_storeu_si256(reinterpret_cast<V*>(dst + count - 16), last);
 }
 #endif
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "platform/PixelExpand.h"
 
 namespace plat {
@@ -91,25 +93,12 @@ std::vector<uint8_t> EncodePng(const uint8_t* rgb, int32_t width, int32_t height
     raw.push_back(0);
     raw.insert(raw.end(), rgb + y * rowBytes, rgb + (y + 1) * rowBytes);
   }
-  std::vector<uint8_t> z{0x78, 0x01};
-  size_t pos = 0;
-  do {
-    const size_t n = std::min<size_t>(65535, raw.size() - pos);
-    const bool last = pos + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<uint8_t>(n));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n));
-    z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < raw.size());
-  uint32_t a = 1, b = 0;
-  for (uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(z, (b << 16) | a);
+  // Captures are mostly flat areas: deflate shrinks a frame to a few
+  // kilobytes, and a fixed level keeps the bytes of equal pixels equal.
+  uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> z(zSize);
+  if (compress2(z.data(), &zSize, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) return {};
+  z.resize(zSize);
   Chunk(out, "IDAT", z);
   Chunk(out, "IEND", {});
   return out;
@@ -129,7 +118,7 @@ bool WritePngFile(const std::string& path, const uint8_t* rgb, int32_t width, in
   return true;
 }
 
-bool DecodeStoredPng(const std::vector<uint8_t>& png, int32_t* width, int32_t* height, std::vector<uint8_t>* rgb) {
+bool DecodePng(const std::vector<uint8_t>& png, int32_t* width, int32_t* height, std::vector<uint8_t>* rgb) {
   if (png.size() < 8 || std::memcmp(png.data(), kSignature, 8) != 0) return false;
   size_t pos = 8;
   std::vector<uint8_t> z;
@@ -154,22 +143,14 @@ bool DecodeStoredPng(const std::vector<uint8_t>& png, int32_t* width, int32_t* h
     }
     pos += static_cast<size_t>(len) + 12;
   }
-  if (w == 0 || z.size() < 2) return false;
-  std::vector<uint8_t> raw;
-  size_t p = 2;
-  for (;;) {
-    if (z.size() - p < 5 || (z[p] & 0x06) != 0) return false;
-    const bool last = z[p] & 1;
-    const size_t n = z[p + 1] | (size_t{z[p + 2]} << 8);
-    if (((n ^ (z[p + 3] | (size_t{z[p + 4]} << 8))) & 0xFFFF) != 0xFFFF) return false;
-    p += 5;
-    if (z.size() - p < n) return false;
-    raw.insert(raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p), z.begin() + static_cast<std::ptrdiff_t>(p + n));
-    p += n;
-    if (last) break;
-  }
+  if (w == 0 || z.empty()) return false;
+  // The size the header promises bounds the inflated data: no more is made.
   const size_t rowBytes = static_cast<size_t>(w) * 3;
-  if (raw.size() != (rowBytes + 1) * static_cast<size_t>(h)) return false;
+  const size_t expected = (rowBytes + 1) * static_cast<size_t>(h);
+  std::vector<uint8_t> raw(expected);
+  uLongf rawSize = static_cast<uLongf>(expected);
+  if (uncompress(raw.data(), &rawSize, z.data(), static_cast<uLong>(z.size())) != Z_OK || rawSize != expected)
+    return false;
   rgb->clear();
   rgb->reserve(rowBytes * static_cast<size_t>(h));
   for (int64_t y = 0; y < h; ++y) {

@@ -1,6 +1,6 @@
 #pragma once
-// A small PNG writer for screen captures: 8-bit RGB, no filtering, stored
-// (uncompressed) deflate blocks. Same pixels give the same bytes.
+// A small PNG writer for screen captures: 8-bit RGB, no filtering, deflated
+// with zlib. Same pixels give the same bytes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@ std::vector<uint8_t> EncodePng(const uint8_t* rgb, int32_t width, int32_t height
 // Writes through a temporary file renamed over the target.
 bool WritePngFile(const std::string& path, const uint8_t* rgb, int32_t width, int32_t height);
 
-// Reads back what EncodePng writes (stored blocks, filter 0, 8-bit RGB); for
-// tests and tools. False for anything else.
-bool DecodeStoredPng(const std::vector<uint8_t>& png, int32_t* width, int32_t* height, std::vector<uint8_t>* rgb);
+// Reads back what EncodePng writes (8-bit RGB, filter 0, any deflate
+// blocks); for tests and tools. False for anything else.
+bool DecodePng(const std::vector<uint8_t>& png, int32_t* width, int32_t* height, std::vector<uint8_t>* rgb);
 
 }  // namespace plat

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Env.h"
 #include "platform/Path.h"
@@ -33,11 +35,20 @@ bool EnsureFolders(const std::string& folder) {
 
 bool CanWriteIn(const std::string& folder) {
   if (folder.empty() || !EnsureFolders(folder)) return false;
-  const std::string probe = folder + "/.brokel-write-test-" + std::to_string(::getpid());
-  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // A name of its own for every probe: a probe left behind by a killed
+  // process never makes the folder look unwritable to a later one.
+  const std::string prefix = ".brokel-write-test-";
+  std::string probe = folder + "/" + prefix + "XXXXXX";
+  int fd = ::mkostemp(probe.data(), O_CLOEXEC);
   if (fd < 0) return false;
   ::close(fd);
   ::unlink(probe.c_str());
+  // Probes of killed processes are taken away here.
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(error)) ::unlink(it->path().c_str());
+  }
   return true;
 }
 

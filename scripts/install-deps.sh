@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   libfreetype-dev fonts-comic-neue
+  zlib1g-dev
   xvfb x11-apps x11-utils xdotool imagemagick libxtst-dev
   xdg-utils
 )

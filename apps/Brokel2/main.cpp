@@ -6,9 +6,12 @@
 #include "engine/CHarfellFrame.h"
 #include "engine/WinMain.h"
 #include "platform/Backend.h"
+#include "platform/Termination.h"
 #include "scenes/GameScenes.h"
 
 int main() {
+  // Before any thread starts: they all leave the two signals to the watcher.
+  plat::CloseOnTermination closeOnSignal;
   RegisterAllBuilders();
   RegisterGameClients();
   RegisterGameScenes();

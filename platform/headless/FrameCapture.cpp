@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Backend.h"
 #include "platform/Env.h"
@@ -18,6 +20,10 @@ std::string CaptureFileName(const std::string& dir, uint64_t frameNumber) {
 
 void InstallFrameCapture(const std::string& dir, uint64_t every) {
   if (every == 0) every = 1;
+  // A folder named for a run is usually new: made here with the folders above it.
+  std::error_code error;
+  if (!dir.empty() && !std::filesystem::is_directory(dir, error) && !std::filesystem::create_directories(dir, error))
+    std::fprintf(stderr, "BROKEL_CAPTURE: cannot make the folder %s: %s\n", dir.c_str(), error.message().c_str());
   SetFrameSink([dir, every](const uint16_t* pixels, int width, int height, int pitchBytes, bool is565,
                             uint64_t frameNumber) {
     if (frameNumber % every != 0) return;

@@ -1,7 +1,9 @@
 #pragma once
 // Writes presented frames as PNG files: BROKEL_CAPTURE=DIR turns it on,
 // BROKEL_CAPTURE_EVERY=N (default 1) keeps frames N, 2N, ...; a frame is
-// named by its number. The pixels are the 16-bit frame widened exactly, so
+// named by its number among the presented pictures (the busy cursor's
+// included), which may run ahead of the game's frame count. The folder is
+// made when missing. The pixels are the 16-bit frame widened exactly, so
 // two runs of one script give identical files.
 #include <cstdint>
 #include <string>

@@ -106,6 +106,14 @@ TEST(SceneManager, TheTickForcesARestartButADirectSwitchToTheSameSceneDoesNothin
   Log got = rig.Since(mark);
   EXPECT_EQ(Log(got.begin() + 2, got.end()), SwitchSteps(kHome, kHome, false, true));
   EXPECT_EQ(rig.world.state.GetReturnScene(), 0u);  // the same scene is not its own return
+
+  // A change requested before such a switch is still made by the next tick.
+  rig.manager.RequestScene(kDuck);
+  rig.manager.SwitchScene(kHome, 0, 0);
+  EXPECT_EQ(rig.manager.HasPendingRequest(), 1);
+  rig.manager.Tick(Msg(0));
+  EXPECT_EQ(rig.manager.GetCurrentScene(), rig.manager.FindScene(kDuck));
+  EXPECT_EQ(rig.manager.HasPendingRequest(), 0);
 }
 
 TEST(SceneManager, UnknownTargetsAndAPendingLoadSwitchNothingAndClearTheRequest) {

@@ -123,7 +123,7 @@ TEST(StateMachine, RestoreKeepsDeclaredVariablesAndSkipsUnknownItems) {
   plat::SetLogSink([&](const std::string& line) { logged.push_back(line); });
   ASSERT_EQ(s.SaveRestore(&game, 0), 1);
   plat::SetLogSink(nullptr);
-  EXPECT_EQ(logged, (std::vector<std::string>{"savegame: held item 0xA2F01 was never declared"}));
+  EXPECT_EQ(logged, (std::vector<std::string>{"savegame: 1 held items were never declared (the first 0xA2F01)"}));
 
   EXPECT_EQ(s.GetVariable(0x10301), 2);
   EXPECT_EQ(s.GetVariable(0x10C07), 9);
@@ -146,6 +146,22 @@ TEST(StateMachine, RestoreKeepsDeclaredVariablesAndSkipsUnknownItems) {
   ASSERT_EQ(s.SaveRestore(&game, 0), 1);
   ASSERT_EQ(s.SaveRestore(&game, 1), 1);
   EXPECT_EQ(s.TestRestorePending(0), 0);
+}
+
+// A damaged savegame may name thousands of items no scene declared: the
+// restore reports them in one line.
+TEST(StateMachine, ManyUndeclaredHeldItemsAreLoggedOnceWithTheirCount) {
+  CGame game;
+  for (ItemId id = 0xB0000; id < 0xB0000 + 520; ++id) game.HeldList().push_back(id);
+  game.HeldList().push_back(0xA2201);
+  CStateMachine s;
+  Register(s);
+  std::vector<std::string> logged;
+  plat::SetLogSink([&](const std::string& line) { logged.push_back(line); });
+  ASSERT_EQ(s.SaveRestore(&game, 0), 1);
+  plat::SetLogSink(nullptr);
+  EXPECT_EQ(logged, (std::vector<std::string>{"savegame: 520 held items were never declared (the first 0xB0000)"}));
+  EXPECT_EQ(s.GetHeldList(), (std::vector<ItemId>{0xA2201}));
 }
 
 TEST(StateMachine, SavedGameRestoresIntoFreshStateIdentically) {

@@ -5,6 +5,7 @@
 #include "adventure/AllBuilders.h"
 #include "adventure/CCharacterAnim.h"
 #include "adventure/CDialogControl.h"
+#include "adventure/CGUIManager.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/HeroAnimations.h"
@@ -21,6 +22,7 @@
 #include "tests/fixtures/DataFiles.h"
 #include "tests/fixtures/GameFolder.h"
 #include "tests/fixtures/HeadlessRun.h"
+#include "tests/fixtures/PlaceholderScenes.h"
 
 namespace {
 
@@ -165,6 +167,39 @@ TEST_F(GameEngineTest, ReleasingSceneDataDropsTheBackgroundAndMaskOnlyForPicture
   EXPECT_EQ(engine.Shutdown(), 1);
 }
 
+// A scene may release its mask's entry alone (as the scene tables build
+// every mask from an entry of its own): everything that drew or walked on
+// the mask lets go of it; another entry's release leaves it installed.
+TEST_F(GameEngineTest, ReleasingTheMaskEntryAloneTakesTheInstalledMaskBack) {
+  constexpr DataId kMaskData = 0x8000301;
+  constexpr ObjectId kMaskObject = 0x60301;
+  ASSERT_TRUE(fixtures::WriteFile(
+      game.Resources() + "/K03.KRF",  // the scene archive, now with a mask
+      fixtures::KrfArchive({{kSceneBackground, {fixtures::Bmp24Solid(800, 600, {10, 20, 30})}},
+                            fixtures::MaskEntry(kMaskData, 800, 600, [](int32_t, int32_t) { return fixtures::MaskPixel{}; }),
+                            {kSceneSound, {fixtures::WavPcm(1, 22050, 16, 2000)}}})));
+  ASSERT_EQ(engine.Init(), 1);
+  CGUIManager gui;
+  engine.gui = &gui;
+  ASSERT_EQ(engine.LoadSceneArchive("K03", 3), 1);
+  ASSERT_EQ(engine.AddSceneObject(kMaskData, kMaskObject), 1);
+  auto* mask = dynamic_cast<CFXMask*>(engine.FindObject(kMaskObject));
+  ASSERT_NE(mask, nullptr);
+  ASSERT_EQ(engine.SetFXMask(mask), 1);
+  engine.ReleaseSceneData(kSceneSound, 0);
+  EXPECT_EQ(engine.fxMask, mask) << "another entry's release keeps the mask";
+  engine.ReleaseSceneData(kMaskData, 0);
+  EXPECT_EQ(engine.fxMask, nullptr);
+  EXPECT_EQ(engine.hero->GetScaleMap(), nullptr);
+  EXPECT_EQ(gui.GetWalkMap(), nullptr);
+  EXPECT_EQ(engine.FindSceneObject(kMaskObject), nullptr) << "no scene object points at the freed mask";
+  EXPECT_EQ(engine.sceneResources->FindResource(kMaskData), nullptr);
+  EXPECT_NE(engine.background, nullptr) << "the background stays";
+  engine.ReleaseSceneData(0, 1);
+  engine.gui = nullptr;
+  EXPECT_EQ(engine.Shutdown(), 1);
+}
+
 // The sound layer reads a sound's data in place: whatever frees sounds
 // (one entry, the whole scene, a tune) takes them out of the layer first.
 TEST_F(GameEngineTest, ReleasedSoundsLeaveTheSoundLayerFirst) {
@@ -230,6 +265,27 @@ TEST_F(GameEngineTest, TakingOneItemMakesItUninteractiveAndReleasesItsPicture) {
   EXPECT_EQ(engine.itemResources->FindResource(kItemPicture), nullptr);
   EXPECT_EQ(frame.stateMachine->GetHeldFlag(kItem), 0);
   EXPECT_EQ(engine.TakeItem(0xA9999, 0), 0) << "an undeclared item is refused";
+  EXPECT_EQ(engine.Shutdown(), 1);
+}
+
+// Gives may be repeated: a second give of a held item changes nothing, also
+// for an item whose picture is missing (it has no object to be found by), so
+// one take leaves nothing of it for a savegame to store.
+TEST_F(GameEngineTest, GivingAHeldItemAgainChangesNothing) {
+  ASSERT_EQ(engine.Init(), 1);
+  constexpr ItemId kPictureless = 0xA2F01;
+  frame.stateMachine->DeclareItem(kItem, kItemPicture);
+  frame.stateMachine->DeclareItem(kPictureless, 0x42F99);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(engine.GiveItem(kItem), 1);
+    EXPECT_EQ(engine.GiveItem(kPictureless), 1);
+  }
+  EXPECT_EQ(frame.stateMachine->GetHeldList(), (std::vector<ItemId>{kItem, kPictureless}));
+  EXPECT_EQ(engine.TakeItem(kPictureless, 0), 1);
+  EXPECT_EQ(frame.stateMachine->GetHeldList(), (std::vector<ItemId>{kItem}));
+  EXPECT_EQ(frame.stateMachine->GetHeldFlag(kPictureless), 0);
+  EXPECT_EQ(engine.GiveItem(kPictureless), 1) << "a taken item can be given again";
+  EXPECT_EQ(frame.stateMachine->GetHeldList(), (std::vector<ItemId>{kItem, kPictureless}));
   EXPECT_EQ(engine.Shutdown(), 1);
 }
 

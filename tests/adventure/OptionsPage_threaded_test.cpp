@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "adventure/AllBuilders.h"
 #include "adventure/CGAMLoader.h"
@@ -22,6 +23,7 @@
 #include "adventure/SceneFactories.h"
 #include "adventure/SceneId.h"
 #include "engine/CHarfellFrame.h"
+#include "engine/CCursor.h"
 #include "engine/ClientFactories.h"
 #include "platform/Backend.h"
 #include "platform/File.h"
@@ -37,23 +39,49 @@ namespace {
 
 plat::HeadlessBackend* g_backend = nullptr;
 
+// What the game looked like to its scene after the page was asked for.
+struct AfterPage {
+  CHarfellFrame* frame = nullptr;
+  std::thread::id mainThread;  // the game's (the test's) thread, set before the game starts
+  int32_t input = -1;
+  int32_t cursor = -1;
+  int inputCodes = 0;  // messages that carried the player's input
+};
+AfterPage g_after;
+
 // A location that asks for the options page at its first message.
 class PageScene : public CScene {
  public:
   int Start() override {
+    g_after.frame = GetOwner()->GetEngine()->frame;
     GetOwner()->GetEngine()->frame->SetGameProgress(GAME_PROGRESS_RUNNING);
     return CScene::Start();
   }
-  int OnEvent(const SceneMessage&) override {
+  int OnEvent(const SceneMessage& message) override {
+    CGameEngine* engine = GetOwner()->GetEngine();
     if (!asked_) {
       asked_ = true;
-      GetOwner()->GetEngine()->frame->FindClient(1)->OnCommand(CWndOptions::CMD_OPTIONS, 0);
+      engine->frame->FindClient(1)->OnCommand(CWndOptions::CMD_OPTIONS, 0);
+      return 1;
     }
+    g_after.input = engine->userInputEnabled;
+    g_after.cursor = engine->cursor ? engine->cursor->visible : -1;
+    if (message.code != 0) ++g_after.inputCodes;
     return 1;
   }
 
  private:
   bool asked_ = false;
+};
+
+// The place a loaded savegame goes to.
+int g_loadedEntries = 0;
+class LoadedScene : public CScene {
+ public:
+  int Enter() override {
+    ++g_loadedEntries;
+    return CScene::Enter();
+  }
 };
 
 // The pointer starts at (400, 300) when the page is shown (the first motion
@@ -120,6 +148,9 @@ class OptionsPage : public ::testing::Test {
     RegisterAllBuilders();
     ClearSceneFactories();
     RegisterSceneFactory(SCENE_INTRO, [] { return static_cast<CScene*>(new PageScene); });
+    RegisterSceneFactory(SCENE_BROKELS_PLACE, [] { return static_cast<CScene*>(new LoadedScene); });
+    g_after = AfterPage{};
+    g_loadedEntries = 0;
     ClearClientFactories();
     CWndOptions::Register();
     CWndGame::Register();
@@ -209,6 +240,91 @@ TEST_F(OptionsPage, ReplacingASavegameIsAskedFirstAndTheQuitQuestionEndsTheGame)
   std::vector<uint8_t> after;
   ASSERT_TRUE(plat::ReadWholeFile(slot0.string(), after));
   EXPECT_EQ(after, before) << "the answer no keeps the old savegame";
+}
+
+// The save button, the first line (a name is being typed: the caret must
+// blink), Escape to cancel the panel, Escape to leave the page, then clicks
+// on the scene.
+const char* kCaretAndEscape = R"(
+25 move 0 1
+30 move -220 120
+34 down left
+35 up left
+60 move -80 -308
+64 down left
+65 up left
+140 key escape
+170 key escape
+200 move 300 200
+204 down left
+205 up left
+214 down left
+215 up left
+260 close
+)";
+
+TEST_F(OptionsPage, TheCaretBlinksAndThePageLeftWithEscapeGivesTheGameItsInputAndCursorBack) {
+  Script(kCaretAndEscape);
+  static int flips = 0;
+  static int last = -1;
+  flips = 0;
+  last = -1;
+  plat::SetFrameSink([](const uint16_t*, int, int, int, bool, uint64_t) {
+    if (std::this_thread::get_id() != g_after.mainThread || !g_after.frame) return;
+    const uint64_t frame = g_backend->Frames();
+    auto* page = dynamic_cast<CWndOptions*>(g_after.frame->FindClient(0));
+    if (!page || frame < 70 || frame > 135) return;
+    EXPECT_EQ(page->nameEntry, 1) << frame;
+    if (last >= 0 && page->caretShown != last) ++flips;
+    last = page->caretShown;
+  });
+  g_after.mainThread = std::this_thread::get_id();
+  ASSERT_EQ(fixtures::RunStoryGame(), 0);
+  plat::SetFrameSink(nullptr);
+  // 65 frames are more than a second: three flips at 300 milliseconds.
+  EXPECT_GE(flips, 3);
+  EXPECT_LE(flips, 4);
+  EXPECT_EQ(g_after.input, 1) << "the game takes input again";
+  EXPECT_EQ(g_after.cursor, 1) << "and shows its cursor";
+  EXPECT_GT(g_after.inputCodes, 0) << "the clicks reached the scene";
+}
+
+// The load button, a click on the first line, a click on the confirm button
+// (which the list takes as its click too): the game
+// goes to the savegame's scene, plays and saves at its difficulty, and the
+// loaded slot is the story's slot, which the entry's autosave writes.
+const char* kLoad = R"(
+25 move 0 1
+30 move -120 120
+34 down left
+35 up left
+60 move -180 -308
+64 down left
+65 up left
+80 move 0 308
+84 down left
+85 up left
+200 close
+)";
+
+TEST_F(OptionsPage, APanelLoadGoesToTheSavedSceneAtTheSavedDifficultyAndKeepsTheSlotForTheStory) {
+  ASSERT_TRUE(game.WriteSettings("Shadows=1\nSpeechText=0\nTextSpeed=5\nDifficulty=2\n"));
+  const fs::path slot0 = game.root / "SaveGame" / "Savegame00.gam";
+  fixtures::Savegame saved = fixtures::MinimalSavegame();
+  saved.Name("Picked");
+  saved.difficulty = 4;
+  ASSERT_TRUE(fixtures::WriteFile(slot0.string(), fixtures::SavegameFile(saved)));
+  Script(kLoad);
+  ASSERT_EQ(fixtures::RunStoryGame(), 0);
+  EXPECT_EQ(g_loadedEntries, 1) << "the saved scene was entered once";
+  EXPECT_EQ(Settings().at("Difficulty"), "4");
+  auto file = plat::OpenRead(slot0.string());
+  ASSERT_TRUE(file);
+  std::unique_ptr<CGame> written(CGAMLoader::ReadGame(*file));
+  ASSERT_TRUE(written && written->Unpack());
+  EXPECT_EQ(written->GetName(), "Savegame00") << "the entry's autosave wrote the loaded slot";
+  EXPECT_EQ(written->GetCurrentScene(), SCENE_BROKELS_PLACE);
+  EXPECT_EQ(written->GetDifficulty(), 4);
 }
 
 TEST(OptionsPageScales, KnobPositionsAndVolumeFramesRoundHalvesAwayFromZero) {

@@ -511,6 +511,74 @@ TEST(CQelDrawTest, KeptConversionsDrawAsTheReferenceOnEitherVectorPath) {
   spans::AllowWidePath(true);
 }
 
+// The reference picture of a draw into want (w x h): clipped as the display
+// clips, converted per pixel, blended at level (-1: opaque, the key left out).
+void ExpectDrawn(const CClipper& clipper, const CBitmap& sheet, const RECT& src, const RECT& tgt, uint32_t flags,
+                 int32_t level, bool is565, std::vector<uint16_t>* want, int w, int h) {
+  RECT cs = src, ct = tgt;
+  if (!clipper.Clip(&cs, &ct, 0, flags)) return;
+  const uint16_t key = is565 ? 0xF81F : 0x7C1F;
+  fixtures::RefDraw r;
+  r.source = cs;
+  r.key = key;
+  r.flags = (is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555) | ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) |
+            ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u);
+  if (level < 0) {
+    r.target = ct;
+    r.flags |= BLIT_KEY_TRANSPARENT;
+    fixtures::ReferenceConvert(sheet, r, RefOf(*want, w, h));
+    return;
+  }
+  std::vector<uint16_t> area(static_cast<size_t>(ct.Width()) * ct.Height(), key);
+  r.target = RECT{0, 0, ct.Width(), ct.Height()};
+  fixtures::ReferenceConvert(sheet, r, RefOf(area, ct.Width(), ct.Height()));
+  fixtures::ReferenceBlend(RefOf(area, ct.Width(), ct.Height()), r.target, RefOf(*want, w, h), ct, level, is565, key);
+}
+
+// Sheets as drawn figures are: long runs of every length with a few short
+// ones, drawn whole (the draw that cuts no run) and cut, at every alignment
+// of the target row, mirrored and flipped, opaque and translucent, on both
+// vector paths, against the per-pixel reference.
+TEST(CQelDrawTest, LongRunsDrawAsTheReferenceWholeAndCut) {
+  constexpr uint32_t kW = 150, kH = 48;
+  std::mt19937 rng(7);
+  for (bool wide : {true, false}) {
+    spans::AllowWidePath(wide);
+    for (bool is565 : {true, false}) {
+      Display d(is565, 320, 120);
+      Sheet sheet(kW, kH, 0x1006);
+      // Row y is opaque from y to kW - 1 - y / 3 but for a key pixel every 23 + y columns.
+      for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x) {
+          const bool drawn = x >= y && x < kW - y / 3 && (x + 1) % (23 + y) != 0;
+          sheet.bmp->Row(y)[x] = drawn ? static_cast<uint8_t>(1 + (x * 5 + y) % 250) : 0;
+        }
+      ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
+      for (int round = 0; round < 160; ++round) {
+        const uint32_t flags = (round & 1 ? uint32_t{DRAW_MIRROR} : 0u) | (round & 2 ? uint32_t{DRAW_FLIP_V} : 0u);
+        const bool translucent = round % 5 == 4;
+        const bool whole = round % 3 != 0;
+        const RECT src = whole ? RECT{0, static_cast<int32_t>(rng() % 8), static_cast<int32_t>(kW),
+                                      static_cast<int32_t>(kH - rng() % 8)}
+                               : RECT{static_cast<int32_t>(rng() % 40), 0, static_cast<int32_t>(kW - rng() % 40),
+                                      static_cast<int32_t>(kH)};
+        // Every alignment within a cache line of the row, some of them cut by the screen's edge.
+        const int32_t x = round % 32 + (round % 7 == 0 ? 200 : 0) - (round % 11 == 0 ? 20 : 0);
+        const int32_t y = static_cast<int32_t>(rng() % 90) - 10;
+        const RECT tgt{x, y, x + src.Width(), y + src.Height()};
+        d.Back().Fill(nullptr, static_cast<uint16_t>(rng()));
+        std::vector<uint16_t> want = Pixels(d.Back());
+        ExpectDrawn(d.clipper, *sheet.bmp, src, tgt, flags, translucent ? 30 : -1, is565, &want, 320, 120);
+        const uint32_t drawFlags = flags | (translucent ? uint32_t{DRAW_TRANSLUCENT | DRAW_FORCE_TRANSLUCENT} : 0u);
+        ASSERT_EQ(d.draw.DrawBitmap(0x1006, &src, &tgt, 0, 30, drawFlags), 1);
+        ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << (wide ? " wide" : " sse2");
+      }
+      EXPECT_EQ(d.draw.SheetCache().Conversions(), 1u);
+    }
+  }
+  spans::AllowWidePath(true);
+}
+
 TEST(CQelDrawTest, SourcesPastTheSheetAreTrimmed) {
   Display d(true, 100, 100);
   Sheet sheet(20, 20, 0x1003);

@@ -125,7 +125,7 @@ TEST(HeadlessCaptureTest, FramesAreWrittenAsTheExpectedPixels) {
     ASSERT_TRUE(fs::exists(file)) << file;
     int32_t w = 0, h = 0;
     std::vector<uint8_t> rgb;
-    ASSERT_TRUE(plat::DecodeStoredPng(ReadFile(file), &w, &h, &rgb));
+    ASSERT_TRUE(plat::DecodePng(ReadFile(file), &w, &h, &rgb));
     ASSERT_EQ(w, kW);
     ASSERT_EQ(h, kH);
     for (int p = 0; p < kW * kH; ++p) {

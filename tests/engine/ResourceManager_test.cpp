@@ -264,18 +264,39 @@ TEST_F(Archives, SingleEntryLoadTakesTheFirstOccurrence) {
 }
 
 TEST_F(Archives, DirectoryEndingEarlyKeepsTheEntriesReadBefore) {
-  std::vector<KrfEntry> entries = {{0x800001, {Wav()}}, {0x800002, {Wav()}}};
-  Bytes file = fixtures::KrfArchiveWithDirectoryLength(entries, 9 + 9 + 9);  // claims a third entry
-  file.resize(4 + 18 + 3);                                                   // and the file ends inside it
+  // The directory fits in the file, but its second entry claims more part
+  // sizes than the file holds.
+  Bytes file = {14, 0, 0, 0, 1, 0, 0x80, 0, 1, 2, 0, 0, 0, 2, 0, 0x80, 0, 200, 0xAA, 0xBB, 7, 7, 7};
   ASSERT_TRUE(fixtures::WriteFile((dir_ / "K12.KRF").string(), file));
   ASSERT_EQ(mgr_.OpenArchive((dir_ / "K12.KRF").string()), 1);
   std::vector<ArchiveEntry> d;
   EXPECT_EQ(mgr_.ReadDirectory(d), 1);
-  EXPECT_EQ(d.size(), 2u);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].dataId, 0x800001u);
   EXPECT_NE(log_.find("ends early"), std::string::npos);
   plat::MemoryFile tiny(Bytes{1, 0});
   EXPECT_FALSE(CResourceManager::ReadDirectoryFrom(tiny, d));
   EXPECT_TRUE(d.empty());
+}
+
+// A directory length beyond the file is refused before a single entry is
+// read: a truncated archive, or a length so large that the whole file would
+// have been read as entries.
+TEST_F(Archives, ADirectoryThatCannotFitInTheFileIsRefused) {
+  std::vector<KrfEntry> entries = {{0x800001, {Wav()}}, {0x800002, {Wav()}}};
+  Bytes truncated = fixtures::KrfArchiveWithDirectoryLength(entries, 9 + 9 + 9);  // claims a third entry
+  truncated.resize(4 + 18 + 3);                                                   // and the file ends inside it
+  Bytes huge = fixtures::KrfArchiveWithDirectoryLength(entries, 0xFFFFFFF0u);
+  for (const Bytes& bytes : {truncated, huge}) {
+    plat::MemoryFile file(bytes);
+    std::vector<ArchiveEntry> d;
+    EXPECT_FALSE(CResourceManager::ReadDirectoryFrom(file, d));
+    EXPECT_TRUE(d.empty());
+  }
+  plat::MemoryFile whole(fixtures::KrfArchiveWithDirectoryLength(entries, 18));
+  std::vector<ArchiveEntry> d;
+  EXPECT_TRUE(CResourceManager::ReadDirectoryFrom(whole, d));
+  EXPECT_EQ(d.size(), 2u);
 }
 
 TEST_F(Archives, CollectLoadedObjectsInIdOrderSkipsKindSixAndEmptyEntries) {

@@ -63,7 +63,7 @@ TEST_P(FrontendWindow, OpensBorderlessAtItsSizeShowsTheHeadlessPictureAndEnds) {
   std::vector<uint8_t> png;
   const std::string text = fe::ReadText(dir.path / "frames" / "frame-000001.png");
   png.assign(text.begin(), text.end());
-  ASSERT_TRUE(plat::DecodeStoredPng(png, &w, &h, &expected));
+  ASSERT_TRUE(plat::DecodePng(png, &w, &h, &expected));
   ASSERT_EQ(w, p.width);
   ASSERT_EQ(h, p.height);
 

@@ -45,6 +45,14 @@ TEST(DisplayEnvTest, CaptureKeepsEveryNthFrame) {
   for (uint64_t n = 1; n <= 7; ++n)
     EXPECT_EQ(fs::exists(plat::CaptureFileName(dir.string(), n)), n % 3 == 0) << n;
   EXPECT_EQ(fs::path(plat::CaptureFileName("out", 12)).filename(), "frame-000012.png");
+  // A folder that does not exist yet is made, with the folders above it.
+  const fs::path fresh = dir / "new" / "frames";
+  setenv("BROKEL_CAPTURE", fresh.c_str(), 1);
+  setenv("BROKEL_CAPTURE_EVERY", "1", 1);
+  ASSERT_TRUE(plat::InstallFrameCaptureFromEnv());
+  plat::DeliverToFrameSink(frame, 2, 2, 4, true, 1);
+  plat::SetFrameSink(nullptr);
+  EXPECT_TRUE(fs::exists(plat::CaptureFileName(fresh.string(), 1)));
   unsetenv("BROKEL_CAPTURE");
   unsetenv("BROKEL_CAPTURE_EVERY");
   fs::remove_all(dir);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include "platform/AtomicWriter.h"
 #include "platform/File.h"
 #include "platform/Path.h"
+#include "platform/SaveFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -143,6 +146,26 @@ TEST_F(Paths, EnsureDirectoryAcceptsAnExistingFolderOnly) {
   Touch(dir / "file", "x");
   EXPECT_FALSE(plat::EnsureDirectory((dir / "file").string()));
   EXPECT_FALSE(plat::EnsureDirectory((dir / "no" / "such").string()));
+}
+
+// A probe file left by a process killed in the middle of the test (under
+// the name this process would use) neither makes the folder look unwritable
+// nor stays; a folder of that name is not touched.
+TEST_F(Paths, AWriteTestIgnoresAndTakesAwayTheProbesOfKilledProcesses) {
+  const fs::path saves = dir / "SaveGame";
+  const std::string mine = ".brokel-write-test-" + std::to_string(::getpid());
+  Touch(saves / mine, "");
+  Touch(saves / ".brokel-write-test-Ab12Cd", "");
+  fs::create_directories(saves / ".brokel-write-test-folder");
+  Touch(saves / "Savegame00.gam", "kept");
+  EXPECT_TRUE(plat::CanWriteIn(saves.string()));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(saves)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".brokel-write-test-folder", "Savegame00.gam"}));
+  // A folder that cannot be made is not writable.
+  Touch(dir / "plain", "x");
+  EXPECT_FALSE(plat::CanWriteIn((dir / "plain" / "SaveGame").string()));
 }
 
 using Atomic = FolderTest;

@@ -133,16 +133,36 @@ TEST(PngTest, EncodesAndDecodesExactly) {
     EXPECT_EQ(png, plat::EncodePng(rgb.data(), w, h));
     int32_t gw = 0, gh = 0;
     std::vector<uint8_t> back;
-    ASSERT_TRUE(plat::DecodeStoredPng(png, &gw, &gh, &back)) << w;
+    ASSERT_TRUE(plat::DecodePng(png, &gw, &gh, &back)) << w;
     EXPECT_EQ(gw, w);
     EXPECT_EQ(gh, h);
     EXPECT_EQ(back, rgb);
     // A flipped byte anywhere is caught by the checksums.
     std::vector<uint8_t> bad = png;
     bad[bad.size() / 2] ^= 0x10;
-    EXPECT_FALSE(plat::DecodeStoredPng(bad, &gw, &gh, &back));
+    EXPECT_FALSE(plat::DecodePng(bad, &gw, &gh, &back));
   }
   EXPECT_TRUE(plat::EncodePng(nullptr, 1, 1).empty());
+}
+
+// A screen of flat areas, as the game's frames are, is deflated far below its
+// raw size (a stored frame of 800 x 600 took 1.4 MB) and reads back exactly.
+TEST(PngTest, AFrameOfFlatAreasIsCompressedAndReadsBackExactly) {
+  constexpr int32_t w = 800, h = 600;
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      p[0] = x < 400 ? 0x20 : 0xF8;
+      p[1] = static_cast<uint8_t>(y / 100 * 40);
+      p[2] = (x / 50 + y / 50) % 2 ? 0xFF : 0x08;
+    }
+  const std::vector<uint8_t> png = plat::EncodePng(rgb.data(), w, h);
+  EXPECT_LT(png.size(), rgb.size() / 50);
+  int32_t gw = 0, gh = 0;
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(plat::DecodePng(png, &gw, &gh, &back));
+  EXPECT_EQ(back, rgb);
 }
 
 }  // namespace

@@ -201,3 +201,21 @@ TEST(BalloonHelp, StoryFromTheDemonstrationToThePrize) {
   EXPECT_EQ(last.objects[Slot(kFigure + 5)].visible, 0) << "no game after the prize";
   EXPECT_EQ(last.objects[Slot(kMeter)].visible, 0);
 }
+
+// The splash, the jump sounds and the walkers' wait animation left out of
+// the archive: the game still ends when the walker lands.
+TEST(BalloonHelp, FreePlayEndsOnAnArchiveWithoutTheSplash) {
+  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{0});
+  fixtures::SceneScenario s = FreePlay(draws);
+  const std::vector<DataId> left{0x80B0B, 0x80B07, 0x800B05, 0x800B09, 0x800B0A};
+  s.setup.leftOut["K11"] = left;
+  for (DataId d : left) s.expectedMisses.push_back("data " + minigames::HexId(d));
+  s.steps = minigames::Steps(minigames::FromTheBook(SCENE_BALLOON_HELP, 2),
+                             std::vector<fixtures::SceneStep>{
+                                 fixtures::WaitVisible(kFirst[2], 1, 2400),
+                                 fixtures::WaitScene(SCENE_MAIN_MENU, 1200),
+                             });
+  fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 494));
+}

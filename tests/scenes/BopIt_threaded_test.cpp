@@ -249,3 +249,40 @@ TEST(BopIt, StoryFromTheMachineToThePrize) {
   EXPECT_EQ(last.objects[Slot(kPrize)].visible, 0);
   EXPECT_EQ(last.objects[Slot(kReward + 4)].visible, 1);
 }
+
+// The switch-on sound, the fanfare and the first reward animation left out:
+// the machine still comes on and the reward flight still ends in level 2.
+TEST(BopIt, StoryOnAnArchiveWithoutTheSoundsAndAnimationsItWaitsFor) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_MAP;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.setup.cheatMode = true;
+  s.setup.audio = "none";
+  const std::vector<DataId> left{0x800C04, 0x800C0A, 0x80C07, 0x800C05};
+  s.setup.leftOut["K12"] = left;
+  for (DataId d : left) s.expectedMisses.push_back("data " + minigames::HexId(d));
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarLevelsWon, kVarAllWon, kVarPrizeTaken, kVarMachineOn};
+  s.frameLimit = 9000;
+  s.steps = {
+      fixtures::WaitScene(SCENE_MAP),
+      minigames::ClickOnRow("K01", 0xE0102),
+      fixtures::WaitScene(SCENE_BOP_IT, 300),
+      fixtures::WaitDialogIdle(),
+      fixtures::ChooseAction(542, 255, 1),
+      fixtures::ChooseOption(0),
+      fixtures::WaitVar(kVarMachineOn, 1, 900),
+      fixtures::WaitDialogIdle(),
+      fixtures::ChooseAction(400, 490, 1),
+      fixtures::WaitVisible(kPaddle, 1, 900),
+      fixtures::WaitFrames(20),
+      fixtures::TypeWord("hupskarov"),
+      fixtures::WaitVar(kVarLevelsWon, 1, 60),
+      fixtures::WaitVisible(kPaddle, 1, 1800),
+      fixtures::WaitFrames(20),
+  };
+  fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_EQ(r.ticks.back().variables[0], 1);
+}

@@ -10,6 +10,7 @@
 #include "adventure/SceneId.h"
 #include "engine/CHarfellFrame.h"
 #include "engine/CQelSound.h"
+#include "engine/CSprite.h"
 #include "scenes/CMap.h"
 #include "scenes/rules/BookRules.h"
 #include "tests/fixtures/SavegameWriter.h"
@@ -88,6 +89,8 @@ TEST(GameStart, BookMapAndBookAgainWithTheirLoopsPlaying) {
   fixtures::Savegame saved = fixtures::MinimalSavegame();
   saved.Name("On the map");
   saved.currentScene = SCENE_MAP;
+  // Places 0 and 3 visited: their markers stay hidden on arrival.
+  saved.variables = {{0x10101, 1}, {0x10104, 1}};
   s.setup.savegames[0] = fixtures::SavegameFile(saved);
   auto middle = [](ObjectId id, int32_t w, int32_t h) {
     for (const book::BookObject& o : book::Objects())
@@ -104,6 +107,15 @@ TEST(GameStart, BookMapAndBookAgainWithTheirLoopsPlaying) {
              fixtures::ClickAt(markX, markY),
              fixtures::WaitScene(SCENE_MAP, 900),
              fixtures::WaitFrames(30),
+             fixtures::Do("the saved visits' markers hidden",
+                          [](StepContext& c) {
+                            for (int k = 0; k < 8; ++k) {
+                              auto* marker = dynamic_cast<CSprite*>(c.Object(0x2010A + k));
+                              const bool visited = k == 0 || k == 3;
+                              if (!marker || marker->visible != (visited ? 0 : 1))
+                                c.Fail("marker " + std::to_string(k) + (visited ? " shows" : " is hidden"));
+                            }
+                          }),
              ExpectLoopsPlaying("the map", {CMap::kLoopData[0], CMap::kLoopData[1]}),
              PointAtOptionsButton(),
              fixtures::Click(),

@@ -220,13 +220,6 @@ size_t Slot(const SceneScenario& s, ObjectId id) {
   return static_cast<size_t>(std::find(s.watch.objects.begin(), s.watch.objects.end(), id) - s.watch.objects.begin());
 }
 
-SceneScenario FreePlay() {
-  SceneScenario s = Race(0);
-  s.setup.enter = SCENE_TIRRICK;
-  s.standIns.push_back({SCENE_MAIN_MENU});
-  return s;
-}
-
 SceneScenario Story() {
   SceneScenario s = Race(1);
   s.setup.enter = SCENE_TIRRICK;
@@ -533,10 +526,13 @@ TEST(TirrickInGame, StoryFromTheMapWithThePenaltyAndAWinForThePrize) {
   for (uint32_t k = 0; k < 3; ++k) EXPECT_EQ(r.ticks.back().objects[Slot(s, kPrizes + k)].visible, 1) << k;
   EXPECT_EQ(r.ticks.back().objects[Slot(s, kSpinner)].visible, 0);
   EXPECT_EQ(trace->tunes.back(), kHostMusic);
-  // Node 168 turns the hero to the player and back to the board.
-  ASSERT_GE(trace->facings.size(), 3u);
+  // Nodes 131 (at arrival), 166 and 168 (after the win) each turn the hero
+  // to the player before their first line and back to the board after.
+  int turns = 0;
+  for (size_t i = 1; i < trace->facings.size(); ++i)
+    turns += trace->facings[i - 1] == 315 && trace->facings[i] == 225;
+  EXPECT_EQ(turns, 3);
   EXPECT_EQ(trace->facings.back(), 225);
-  EXPECT_EQ(trace->facings[trace->facings.size() - 2], 315);
 }
 
 // ---- story, preset states ---------------------------------------------------------
@@ -672,7 +668,7 @@ TEST(TirrickInGame, ATieWithThePlayerWinsNothing) {
 // longer than its turn before the penalty, and the player spins next.
 TEST(TirrickInGame, TheHostPointsWhenInViewAndAStruckPlayerWaits) {
   auto trace = std::make_shared<Trace>();
-  SceneScenario s = FreePlay();
+  SceneScenario s = PresetRace();
   s.setup.more = [](CGameEngine&) {
     RaceDraws& d = Tirrick().draws;
     d.Pin(Draw::Layout, EveryLane(kLaneLayout));
@@ -687,8 +683,6 @@ TEST(TirrickInGame, TheHostPointsWhenInViewAndAStruckPlayerWaits) {
     const std::string key = std::to_string(st.state) + "/" + std::to_string(st.current);
     if (times->empty() || times->back().first != key) times->push_back({key, c.NowMs()});
   };
-  s.steps.push_back(fixtures::WaitScene(SCENE_TIRRICK));
-  s.steps.push_back(Until("the first spin", [](const TirrickState& st) { return st.state == RACE_SPIN; }));
   s.steps.push_back(fixtures::TypeWord("yarblicket"));
   s.steps.push_back(fixtures::WaitUntil("the opponents' turns", [stamp](StepContext& c) {
     stamp(c);

@@ -1,7 +1,9 @@
 // The game program itself, started headless on the placeholder data that
 // make_placeholder_data writes: the whole start-up, the main loop for a
 // number of frames and the shutdown.
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/CFrameDesc.h"
 #include "engine/CResourceManager.h"
@@ -76,6 +80,59 @@ TEST_F(Brokel2Program, RunsItsFramesOnThePlaceholderDataAndEndsAtTheDataPhaseWit
   EXPECT_EQ(names, (std::set<std::string>{"Shadows", "SpeechText", "Transparency", "SoundHigh", "TextSpeed",
                                           "MouseSpeed", "EffectVolume", "MusicVolume", "SpeechVolume", "ShowBonus",
                                           "Difficulty", "FastRendering"}));
+}
+
+// A desktop logging out (SIGTERM) or Ctrl+C in a terminal (SIGINT) closes
+// the window: the regular shutdown writes the settings and the exit code is
+// a normal end's.
+TEST_F(Brokel2Program, TerminateAndInterruptSignalsEndTheGameAsTheWindowsCloseDoes) {
+  ProgramRun made = Shell("'" + (bin_ / "make_placeholder_data").string() + "' '" + (root_ / "Resources").string() + "'");
+  ASSERT_EQ(made.code, 0) << made.out;
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    const fs::path config = root_ / ("config-" + std::to_string(sig));
+    const fs::path frames = root_ / ("frames-" + std::to_string(sig));
+    const std::string r = root_.string();
+    std::vector<std::string> env = {"BROKEL_BACKEND=headless",         "BROKEL_AUDIO=none",
+                                    "BROKEL_HOME=" + r + "/Bin",       "BROKEL_CONFIG=" + config.string(),
+                                    "BROKEL_RUNTIME_DIR=" + r + "/run", "BROKEL_CAPTURE=" + frames.string(),
+                                    "BROKEL_CAPTURE_EVERY=50"};
+    const std::string program = (bin_ / "Brokel2").string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+      ::execve(program.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    // The game runs its frames (no frame limit) until the signal.
+    int status = 0;
+    bool ended = false;
+    for (int wait = 0; wait < 1200 && !fs::exists(frames / "frame-000100.png"); ++wait) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ended) << "the game ended by itself";
+    ASSERT_EQ(::kill(pid, sig), 0);
+    for (int wait = 0; wait < 1200 && !ended; ++wait) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      FAIL() << "the game did not end after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(config / "Wendmarch" / "Feldharrow.conf")) << "the settings were written";
+  }
 }
 
 TEST_F(Brokel2Program, ThePlaceholderInterfaceSheetsHoldWhatTheirUsersNeed) {

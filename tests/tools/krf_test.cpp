@@ -114,15 +114,24 @@ TEST_F(Krf, ErrorsNameTheFileAndListKeepsWhatItRead) {
   EXPECT_NE(Tool("pack out.KRF nonsense").code, 0);
   EXPECT_EQ(Tool("").code, 2);
 
-  Bytes archive = fixtures::KrfArchiveWithDirectoryLength({{0x800001, {{1}}}, {0x800002, {{2}}}}, 27);
-  archive.resize(4 + 9 + 6);  // the second entry ends inside its part sizes
+  // The directory fits in the file, but the second entry's part sizes run
+  // past the file's end.
+  Bytes archive = fixtures::KrfArchiveWithDirectoryLength({{0x800001, {{1}}}, {0x800002, {{2}, {3}, {4}}}}, 9 + 5);
+  archive.resize(4 + 9 + 5 + 4);
   Put("cut.KRF", archive);
   ToolRun list = Tool("list cut.KRF");
   EXPECT_NE(list.code, 0);
-  EXPECT_EQ(list.out, "0x00800001 1 31:1\nkrf: cut.KRF: directory ends early after 1 entries\n");
+  EXPECT_EQ(list.out, "0x00800001 1 18:1\nkrf: cut.KRF: directory ends early after 1 entries\n");
   ToolRun show = Tool("show cut.KRF");
   EXPECT_NE(show.code, 0);
-  EXPECT_EQ(show.out, "0x00800001 none\nkrf: cut.KRF: directory ends early after 1 entries\n");
+  EXPECT_EQ(show.out, "0x00800001 kind=8 sound=1\nkrf: cut.KRF: directory ends early after 1 entries\n");
+  // A directory longer than the file is not read at all.
+  Bytes longer = fixtures::KrfArchiveWithDirectoryLength({{0x800001, {{1}}}, {0x800002, {{2}}}}, 27);
+  longer.resize(4 + 9 + 6);
+  Put("long.KRF", longer);
+  ToolRun refused = Tool("list long.KRF");
+  EXPECT_NE(refused.code, 0);
+  EXPECT_EQ(refused.out, "krf: long.KRF: directory ends early after 0 entries\n");
 }
 
 }  // namespace

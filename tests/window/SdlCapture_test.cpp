@@ -106,7 +106,7 @@ std::vector<uint8_t> HeadlessCapture() {
   std::ifstream in(plat::CaptureFileName(dir.string(), 1), std::ios::binary);
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
   int32_t w = 0, h = 0;
-  EXPECT_TRUE(plat::DecodeStoredPng(png, &w, &h, &rgb));
+  EXPECT_TRUE(plat::DecodePng(png, &w, &h, &rgb));
   fs::remove_all(dir);
   return rgb;
 }
