@@ -98,9 +98,9 @@ TEST_P(CorruptArchive, TheSceneDegradesAndTheGameEnds) {
   ASSERT_FALSE(whole.empty());
   int n = 0;
   std::vector<Damaged> damages = Damages(whole, scene);
-  // Under the thread sanitizer: an empty archive, a cut inside the data and
-  // flipped directory bits.
-  if (fixtures::kThreadSanitizerBuild) damages = {damages[0], damages[4], damages[8]};
+  // Under the thread sanitizer only flipped directory bits: the damages are
+  // for the address sanitizer, the threads the same in each.
+  if (fixtures::kThreadSanitizerBuild) damages = {damages[8]};
   for (const Damaged& d : damages) {
     const std::string what = archive + " " + d.name;
     SCOPED_TRACE(what);

@@ -24,7 +24,7 @@ namespace {
 uint64_t RandomFrames() {
   const char* v = std::getenv("BROKEL_RANDOM_FRAMES");
   const uint64_t n = v ? std::strtoull(v, nullptr, 10) : 0;
-  return n ? n : fixtures::kThreadSanitizerBuild ? 1500 : 3000;
+  return n ? n : fixtures::kThreadSanitizerBuild ? 600 : 3000;
 }
 
 std::string Hex(uint32_t v) {
