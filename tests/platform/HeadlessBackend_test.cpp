@@ -71,6 +71,31 @@ TEST(HeadlessBackend, RefreshRateComesFromTheEnvironmentAndLeavesTheFramePeriod)
   EXPECT_EQ(at, 2 * plat::HeadlessBackend::kFramePeriodNs);
 }
 
+// With the screen faded out the game's thread presents nothing for a while:
+// its idle passes must still count frames and move the clock, or a pause
+// timed on the clock never ends and the game spins with time standing still
+// (no frame budget and no hand-over watchdog ever notices). Only the first
+// pass after a picture is the picture's own frame.
+TEST(HeadlessBackend, BlankPassesOfTheGamesThreadStillCountFramesAndMoveTheClock) {
+  plat::HeadlessBackend backend;
+  const uint16_t frame[4] = {};
+  std::vector<uint64_t> frames;
+  std::vector<int64_t> times;
+  backend.Run([&] {
+    backend.PresentFrame(frame, 2, 2, 4, true);
+    backend.NoteIdlePass();  // the pass that showed the picture
+    for (int i = 0; i < 3; ++i) {
+      backend.NoteIdlePass();  // black passes
+      frames.push_back(backend.Frames());
+      times.push_back(plat::NowNs());
+    }
+    return 0;
+  });
+  const int64_t period = plat::HeadlessBackend::kFramePeriodNs;
+  EXPECT_EQ(frames, (std::vector<uint64_t>{2, 3, 4}));
+  EXPECT_EQ(times, (std::vector<int64_t>{2 * period, 3 * period, 4 * period}));
+}
+
 TEST(PixelExpansion, ReplicatesTheTopBitsIntoTheLowBits) {
   struct Case {
     uint16_t pixel;

@@ -8,6 +8,7 @@
 #include "adventure/SceneId.h"
 #include "engine/CCursor.h"
 #include "engine/CSprite.h"
+#include "scenes/CGameScene.h"
 #include "scenes/rules/BrickByBrickRules.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -223,4 +224,135 @@ TEST(BrickByBrick, FreePlayFromTheBookToItsEnd) {
     ASSERT_EQ(Rec(r.ticks[i], BrickId(nine3.brick)).x, 400) << "tick " << i;
     ASSERT_EQ(Rec(r.ticks[i], BrickId(nine3.brick)).y, 482) << "tick " << i;
   }
+}
+
+namespace {
+
+// Turns the held brick one step by moving the pointer 31 pixels sideways
+// with the button down; the click that ends the press lays nothing down.
+std::vector<fixtures::SceneStep> Turn(int brick, bool right, uint32_t expectFrame) {
+  return {fixtures::PointAt(300, 200),
+          fixtures::Press(),
+          fixtures::WaitFrames(2),
+          fixtures::PointAt(right ? 331 : 269, 200),
+          fixtures::WaitObjectFrame(BrickId(brick), expectFrame, 10),
+          fixtures::Release(),
+          fixtures::WaitFrames(40),
+          WaitOrder(brick, kHeldOrder, 5)};
+}
+
+// A level's brick from its start, turned as needed, into its solution
+// (difficulty 4).
+std::vector<fixtures::SceneStep> PlaceTurning(int level, int index) {
+  const bricks::LevelBrick& b = bricks::LevelBricks(level)[static_cast<size_t>(index)];
+  const int n = static_cast<int>(bricks::BrickKind(b.brick).orientations.size());
+  std::vector<fixtures::SceneStep> out = PickUp(b.brick, b.hardOrientation, b.startX, b.startY);
+  const int forward = (b.orientation - b.hardOrientation + n) % n;
+  int at = b.hardOrientation;
+  for (int i = 0; i < (forward <= n / 2 ? forward : n - forward); ++i) {
+    at = forward <= n / 2 ? bricks::TurnedOn(at, n) : bricks::TurnedBack(at, n);
+    auto turn = Turn(b.brick, forward <= n / 2, static_cast<uint32_t>(at));
+    out.insert(out.end(), turn.begin(), turn.end());
+  }
+  auto lay = LayAt(b.brick, b.orientation, b.solutionX, b.solutionY);
+  out.insert(out.end(), lay.begin(), lay.end());
+  return out;
+}
+
+// Drumlet's place as far as the puzzle needs it: at its first visit of a
+// run it leads straight back into the puzzle, later it stays.
+int g_drumletVisits = 0;
+class DrumletsPlace : public CGameScene {
+ public:
+  int OnEvent(const SceneMessage&) override {
+    if (g_drumletVisits++ == 0) return LeaveTo(SCENE_BRICK_BY_BRICK);
+    return 1;
+  }
+};
+
+}  // namespace
+
+// The story at difficulty 4, entered directly: the introduction, the first
+// wall built with turns (a turn's click lays nothing down), a turned brick
+// left in the tray when the player goes by the map and comes back (the level
+// resumes, the brick lies as the level starts it), the cheat word to the end:
+// the finished wall, the puzzle solved, the fade and Drumlet's place.
+TEST(BrickByBrick, StoryAtDifficultyFour) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_BRICK_BY_BRICK;
+  s.setup.difficulty = 4;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.cheatMode = true;
+  s.setup.variables = {{kVarIntroduction, 1}};
+  s.scenes = {{SCENE_DRUMLETS_PLACE, [] { return static_cast<CScene*>(new DrumletsPlace); }}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarSolved, kVarLevel, kVarIntroduction};
+  s.frameLimit = 20000;
+
+  const bricks::LevelBrick& two = bricks::LevelBricks(1)[1];  // brick 2, four orientations
+  uint32_t frameAfterReturn = 0;
+  std::vector<fixtures::SceneStep> level0;
+  for (int i = 0; i < bricks::kBricksPerLevel; ++i) {
+    auto steps = PlaceTurning(0, i);
+    level0.insert(level0.end(), steps.begin(), steps.end());
+  }
+  s.steps = minigames::Steps(
+      std::vector<fixtures::SceneStep>{fixtures::Do("first visit", [](fixtures::StepContext&) { g_drumletVisits = 0; }),
+                                       fixtures::WaitScene(SCENE_BRICK_BY_BRICK), fixtures::WaitVisible(BrickId(1), 1, 300),
+                                       fixtures::WaitDialogIdle()},
+      level0,
+      std::vector<fixtures::SceneStep>{fixtures::WaitObjectFrame(kLevelDisplay, 2, 1500), fixtures::WaitDialogIdle()},
+      PickUp(two.brick, two.hardOrientation, two.startX, two.startY),
+      Turn(two.brick, true, static_cast<uint32_t>(bricks::TurnedOn(two.hardOrientation, 4))),
+      LayAt(two.brick, bricks::TurnedOn(two.hardOrientation, 4), 565, 427),
+      minigames::ByTheMapTo(SCENE_DRUMLETS_PLACE),
+      std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_BRICK_BY_BRICK, 900),
+                                       fixtures::WaitObjectFrame(kLevelDisplay, 2, 300), fixtures::WaitFrames(5)},
+      PickUp(two.brick, two.hardOrientation, two.startX, two.startY),
+      std::vector<fixtures::SceneStep>{
+          fixtures::WaitFrames(3),
+          fixtures::Do("frame",
+                       [&frameAfterReturn](fixtures::StepContext& c) {
+                         auto* b = dynamic_cast<CSprite*>(c.Object(BrickId(2)));
+                         frameAfterReturn = b ? b->frame : 0;
+                       }),
+          fixtures::TypeWord("zimpoqu"),
+          fixtures::WaitVisible(kFinishedWall, 1, 1500),
+          fixtures::Capture("finished"),
+          fixtures::WaitScene(SCENE_DRUMLETS_PLACE, 900),
+          fixtures::WaitFrames(5),
+      });
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+
+  EXPECT_TRUE(Said(r, 460));
+  EXPECT_FALSE(Said(r, 458));
+  EXPECT_TRUE(Said(r, 462));
+  EXPECT_TRUE(Said(r, 471));
+  EXPECT_EQ(frameAfterReturn, static_cast<uint32_t>(two.hardOrientation)) << "the tray's turned record is gone";
+
+  // The first wall done: the level reached is stored.
+  const long level1 = r.Find([](const fixtures::TickRecord& t) { return t.variables[1] == 1; });
+  ASSERT_GT(level1, 0);
+  EXPECT_EQ(r.ticks[static_cast<size_t>(level1)].variables[2], 0) << "the introduction's node cleared its mark";
+  // Each turn's click laid nothing down: no brick of the first wall came to
+  // the put-down order away from its solution.
+  for (const fixtures::TickRecord& t : r.ticks) {
+    if (t.variables[1] != 0) break;
+    for (const bricks::LevelBrick& b : bricks::LevelBricks(0))
+      if (Rec(t, BrickId(b.brick)).order == kPutDownOrder) {
+        ASSERT_EQ(Rec(t, BrickId(b.brick)).x, b.solutionX) << "frame " << t.frame;
+      }
+  }
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.variables[0], 1);
+  EXPECT_EQ(last.scene, SCENE_DRUMLETS_PLACE);
+
+  // The finished wall on the screen over the wall's cells.
+  const fixtures::CapturedFrame* f = r.Frame("finished");
+  ASSERT_NE(f, nullptr);
+  const uint16_t wall = f->At(400, 200), ground = f->At(400, 560);
+  EXPECT_NE(wall, ground);
+  const uint16_t cellGround = static_cast<uint16_t>(((60 >> 3) << 11) | ((70 >> 2) << 5) | (90 >> 3));
+  EXPECT_NE(wall, cellGround) << "the wall's background is covered";
 }

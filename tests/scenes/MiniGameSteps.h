@@ -8,6 +8,9 @@
 #include "engine/CHarfellFrame.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/BookRules.h"
+#include "scenes/rules/MapRules.h"
+#include "adventure/CGameEngine.h"
+#include "adventure/CHudButton.h"
 #include "tests/fixtures/PlaceholderScenes.h"
 #include "tests/fixtures/SceneHarness.h"
 
@@ -84,6 +87,26 @@ std::vector<fixtures::SceneStep> Steps(Lists&&... lists) {
   std::vector<fixtures::SceneStep> out;
   (out.insert(out.end(), lists.begin(), lists.end()), ...);
   return out;
+}
+
+
+// By the HUD's map button to the map, then a click on the middle of the
+// first place whose click leads to `target`; done once the map is left (the
+// place reached may lead on at once).
+inline std::vector<fixtures::SceneStep> ByTheMapTo(SceneId target) {
+  const map_rules::PlaceTable& places = map_rules::Places();
+  int k = 0;
+  while (k < map_rules::kPlaceCount && places[static_cast<size_t>(k)].target != target) ++k;
+  if (k == map_rules::kPlaceCount)
+    return {fixtures::Do("a place for " + HexId(target), [target](fixtures::StepContext& c) {
+      c.Fail("no place of the map leads to " + HexId(target));
+    })};
+  const map_rules::Place& place = places[static_cast<size_t>(k)];
+  return {fixtures::ClickOn("the map button", [](fixtures::StepContext& c) { return static_cast<CSprite*>(c.engine->mapButton); }),
+          fixtures::WaitScene(SCENE_MAP, 900),
+          fixtures::WaitFrames(10),
+          fixtures::ClickAt(place.region.x + place.width / 2, place.region.y + place.height / 2),
+          fixtures::WaitUntil("the map left", [](fixtures::StepContext& c) { return c.CurrentScene() != SCENE_MAP; }, 900)};
 }
 
 }  // namespace minigames
