@@ -13,6 +13,7 @@
 #include "adventure/CDialogControl.h"
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CInventoryControl.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/SceneId.h"
 #include "engine/CCursor.h"
@@ -46,7 +47,7 @@ class WallBuilder : public CGameScene {
 };
 
 struct Seen {
-  int32_t activeCursor = -1, hotLeft = -1, node450 = -1, node451 = -1, node453 = -1, node454 = -1;
+  int32_t activeCursor = -1, carriedKind = -1, carriedActive = 0, hotLeft = -1, node450 = -1, node451 = -1, node453 = -1, node454 = -1;
 };
 
 // The hero's facing with the main control's node at every tick until done.
@@ -99,6 +100,22 @@ TEST(DrumletsPlace, TheWallLeadsToTheGameAndOnceBuiltDrumletSwapsTheStartItemFor
                             seen.activeCursor = c.frame->cursor ? c.frame->cursor->GetKind() : -1;
                             return seen.activeCursor == 3;
                           }),
+      // Carrying an item over the wall shows no active cursor: dropped on
+      // the part of the wall that is an object, it stays on the pointer.
+      fixtures::DragItem(kStartItem, 500, 300),
+      fixtures::PointAt(500, 400),
+      fixtures::WaitUntil("carrying over the wall",
+                          [&seen](fixtures::StepContext& c) {
+                            seen.carriedKind = c.frame->cursor ? c.frame->cursor->GetKind() : -1;
+                            seen.carriedActive |= seen.carriedKind == 3;
+                            if (c.CurrentScene() != SCENE_DRUMLETS_PLACE) c.Fail("the wall reacted to an item");
+                            if (!c.engine->inventory || c.engine->inventory->state != INVENTORY_DRAGGING)
+                              c.Fail("the item is not carried");
+                            return c.tick >= 30;
+                          }),
+      fixtures::RightClick(),
+      fixtures::WaitFrames(5),
+      fixtures::WaitDialogIdle(),
       fixtures::ClickAt(640, 400),
       stillHere("after a click right of the wall"),
       fixtures::ClickAt(500, 458),
@@ -140,6 +157,8 @@ TEST(DrumletsPlace, TheWallLeadsToTheGameAndOnceBuiltDrumletSwapsTheStartItemFor
   EXPECT_EQ(arrival.heroY, 500);
   EXPECT_EQ(arrival.heroFacing, 135);
   EXPECT_EQ(seen.activeCursor, 3);
+  EXPECT_EQ(seen.carriedActive, 0) << "last kind " << seen.carriedKind;
+  EXPECT_NE(seen.carriedKind, -1);
   EXPECT_EQ(SceneTrace(r), (std::vector<SceneId>{SCENE_MAP, SCENE_DRUMLETS_PLACE, SCENE_BRICK_BY_BRICK, SCENE_DRUMLETS_PLACE}));
   // Before the wall: the broken one; after it the repaired one.
   const long built = r.Find([](const fixtures::TickRecord& t) { return t.variables[0] == 1 && t.scene == SCENE_DRUMLETS_PLACE; });

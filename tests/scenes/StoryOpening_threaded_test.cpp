@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "adventure/CCharacterAnim.h"
+#include "adventure/CGAMLoader.h"
+#include "adventure/CGame.h"
 #include "adventure/CGameEngine.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/SceneId.h"
 #include "engine/CHarfellFrame.h"
 #include "engine/CQelDraw.h"
+#include "platform/File.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/fixtures/StoryPlaces.h"
 
@@ -99,7 +103,16 @@ TEST(StoryOpening, ANewStoryGoesHomeThroughTheMachinesDemonstrationToTheMap) {
             0);
   // The start item is kept; the autosave names the places.
   EXPECT_NE(std::find(r.ticks.back().held.begin(), r.ticks.back().held.end(), kStartItem), r.ticks.back().held.end());
-  EXPECT_TRUE(r.files.count("SaveGame/Savegame00.gam"));
+  // Every switch of the story saves to the new story's slot: the last one
+  // names the map, with the start item held.
+  auto saved = r.files.find("SaveGame/Savegame00.gam");
+  ASSERT_NE(saved, r.files.end());
+  plat::MemoryFile file(saved->second);
+  std::unique_ptr<CGame> game(CGAMLoader::ReadGame(file));
+  ASSERT_TRUE(game && game->Unpack());
+  EXPECT_EQ(game->GetCurrentScene(), SCENE_MAP);
+  EXPECT_NE(std::find(game->HeldList().begin(), game->HeldList().end(), kStartItem), game->HeldList().end());
+  EXPECT_EQ(r.files.count("SaveGame/Savegame01.gam"), 0u);
 }
 
 }  // namespace
