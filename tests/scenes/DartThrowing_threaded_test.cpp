@@ -4,7 +4,11 @@
 // the story through the world map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "engine/CHarfellFrame.h"
 #include "adventure/SceneId.h"
 #include "engine/CCursor.h"
 #include "engine/CSprite.h"
@@ -185,4 +189,96 @@ TEST(DartThrowing, AtEightyFiveHertzTheMarkerStepsOnePixel) {
   EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(moving)], kHorizontalMarker).x -
                 Rec(r.ticks[static_cast<size_t>(moving - 1)], kHorizontalMarker).x,
             1);
+}
+
+// The story from the world map: the greeting once, the partner's offer (the
+// screen fades out and in, the opening line once), a leg won and stored, the
+// place left by the map between legs and entered again with the stored wins,
+// then the cheat word: the match won, the prize, the offer closed; the
+// stored wins are the last leg's, not the cheat's.
+TEST(DartThrowing, StoryThroughTheMap) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_MAP;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 1;
+  s.setup.cheatMode = true;
+  s.setup.variables = {{kVarFirstVisit, 1}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarPlayerWins, kVarOpponentWins, kVarMatchWon, kVarFirstVisit};
+  s.frameLimit = 20000;
+  constexpr ItemId kPrize = 0xA2501;
+  bool offerOpen = false;
+  std::vector<fixtures::SceneStep> tenPoints;
+  for (int i = 0; i < 10; ++i) {
+    tenPoints.push_back(fixtures::TypeWord("vretsnag"));
+    tenPoints.push_back(fixtures::WaitFrames(2));
+  }
+  // In the place: its line over, the partner's offer taken, the match on.
+  const std::vector<fixtures::SceneStep> intoTheMatch{
+      fixtures::WaitScene(SCENE_DART_THROWING),
+      fixtures::WaitFrames(5),
+      fixtures::WaitDialogIdle(0, 1500),
+      fixtures::ChooseActionOn(kPartnerIdle, 1),  // the partner, by its picture
+      WaitMarker(kHorizontalMarker, 10, 1500),
+      fixtures::WaitDialogIdle(0, 1500),
+  };
+  s.steps = minigames::Steps(
+      minigames::OnTheMapTo(SCENE_DART_THROWING), intoTheMatch,
+      std::vector<fixtures::SceneStep>{
+          // The last dart of the leg each, with the player well ahead.
+          fixtures::TypeWord("kolumbix"),
+          fixtures::WaitFrames(5),
+      },
+      tenPoints, Throw(5, 66, 66),
+      std::vector<fixtures::SceneStep>{
+          fixtures::WaitUntil("between legs",
+                              [](fixtures::StepContext& c) { return c.engine->cursor && c.engine->cursor->visible; }, 2400),
+          fixtures::WaitDialogIdle(0, 1500),
+      },
+      minigames::ByTheMapTo(SCENE_DART_THROWING), intoTheMatch,
+      std::vector<fixtures::SceneStep>{
+          fixtures::TypeWord("zimpoqu"),
+          fixtures::WaitVar(kVarMatchWon, 1, 3000),
+          fixtures::WaitDialogIdle(0, 1500),
+          fixtures::Do("the offer", [&offerOpen](fixtures::StepContext& c) {
+            offerOpen = c.frame->dialogEngine->IsNodeEnabled(64) != 0;
+          }),
+          fixtures::WaitFrames(10),
+      });
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+
+  // Times the main control comes to a line in ticks [from, to).
+  auto count = [&r](uint32_t node, size_t from = 0, size_t to = SIZE_MAX) {
+    int n = 0;
+    for (size_t i = from; i < r.ticks.size() && i < to; ++i)
+      if (r.ticks[i].dialog[0].busy && r.ticks[i].dialog[0].node == node && (i == 0 || r.ticks[i - 1].dialog[0].node != node))
+        ++n;
+    return n;
+  };
+  EXPECT_EQ(count(47), 1) << "the greeting on the first visit only";
+  EXPECT_TRUE(Said(r, 104));
+  EXPECT_TRUE(Said(r, 106));
+  EXPECT_FALSE(offerOpen) << "the partner's offer is closed after the match";
+
+  // The won leg stored, shown again after the return.
+  const long stored = r.Find([](const fixtures::TickRecord& t) { return t.variables[0] == 1; });
+  ASSERT_GT(stored, 0);
+  const long back = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_MAP; }, static_cast<size_t>(stored));
+  ASSERT_GT(back, stored);
+  const long again = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_DART_THROWING; }, static_cast<size_t>(back));
+  ASSERT_GT(again, back);
+  const long shown = r.Find([](const fixtures::TickRecord& t) { return Rec(t, kPlayerWins).visible; }, static_cast<size_t>(again));
+  ASSERT_GE(shown, again);
+  EXPECT_EQ(count(72, 0, static_cast<size_t>(back)), 1) << "the opening line once a visit";
+  EXPECT_EQ(count(47, static_cast<size_t>(back)), 0) << "no greeting on the second visit";
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(shown)], kPlayerWins).frame, 2u);
+
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.variables[2], 1) << "the match won";
+  EXPECT_EQ(last.variables[0], 1) << "the cheat leaves the stored wins";
+  EXPECT_EQ(last.variables[1], r.ticks[static_cast<size_t>(stored)].variables[1]);
+  EXPECT_EQ(last.variables[3], 0);
+  EXPECT_NE(std::find(last.held.begin(), last.held.end(), kPrize), last.held.end()) << "the prize";
 }

@@ -90,10 +90,10 @@ std::vector<fixtures::SceneStep> Steps(Lists&&... lists) {
 }
 
 
-// By the HUD's map button to the map, then a click on the middle of the
-// first place whose click leads to `target`; done once the map is left (the
-// place reached may lead on at once).
-inline std::vector<fixtures::SceneStep> ByTheMapTo(SceneId target) {
+// On the map: a click on the middle of the first place whose click leads
+// to `target`; done once the map is left (the place reached may lead on at
+// once).
+inline std::vector<fixtures::SceneStep> OnTheMapTo(SceneId target) {
   const map_rules::PlaceTable& places = map_rules::Places();
   int k = 0;
   while (k < map_rules::kPlaceCount && places[static_cast<size_t>(k)].target != target) ++k;
@@ -102,11 +102,17 @@ inline std::vector<fixtures::SceneStep> ByTheMapTo(SceneId target) {
       c.Fail("no place of the map leads to " + HexId(target));
     })};
   const map_rules::Place& place = places[static_cast<size_t>(k)];
-  return {fixtures::ClickOn("the map button", [](fixtures::StepContext& c) { return static_cast<CSprite*>(c.engine->mapButton); }),
-          fixtures::WaitScene(SCENE_MAP, 900),
+  return {fixtures::WaitScene(SCENE_MAP, 900),
           fixtures::WaitFrames(10),
           fixtures::ClickAt(place.region.x + place.width / 2, place.region.y + place.height / 2),
           fixtures::WaitUntil("the map left", [](fixtures::StepContext& c) { return c.CurrentScene() != SCENE_MAP; }, 900)};
+}
+
+// By the HUD's map button to the map, and on it to `target`.
+inline std::vector<fixtures::SceneStep> ByTheMapTo(SceneId target) {
+  return Steps(std::vector<fixtures::SceneStep>{fixtures::ClickOn(
+                   "the map button", [](fixtures::StepContext& c) { return static_cast<CSprite*>(c.engine->mapButton); })},
+               OnTheMapTo(target));
 }
 
 }  // namespace minigames

@@ -1,5 +1,6 @@
 // Seeds for the data-file fuzz targets, made by the fixture writers.
 #include "tests/fixtures/DataFiles.h"
+#include "tests/fixtures/SoundFiles.h"
 #include "tests/fuzz/seeds/FuzzSeeds.h"
 
 using fixtures::Bytes;
@@ -25,7 +26,14 @@ BROKEL_FUZZ_SEEDS(fuzz_wav) {
   return {fixtures::WavPcm(1, 22050, 16, 32), fixtures::WavPcm(2, 44100, 8, 16, 0x80)};
 }
 
-BROKEL_FUZZ_SEEDS(fuzz_mp3) { return {fixtures::Mp3SilentFrames(2)}; }
+BROKEL_FUZZ_SEEDS(fuzz_mp3) {
+  std::vector<Bytes> seeds = {fixtures::Mp3SilentFrames(2), fixtures::Mp3SilentFrames(38)};
+  // Tones with sound in them reach the decoder's inner paths; they need the
+  // encoder tool, without which the silent frames stay the only seeds.
+  if (auto tone = fixtures::ToneMp3(440, 150)) seeds.push_back(*tone);
+  if (auto tone = fixtures::ToneMp3(880, 100, 22050, 2)) seeds.push_back(*tone);
+  return seeds;
+}
 
 BROKEL_FUZZ_SEEDS(fuzz_dlg) {
   return {fixtures::DlgContainer(0x0301, {4, 0, 0, 0, 1, 0, 0, 0}), fixtures::DlgContainer(0x0501, {0})};
