@@ -23,7 +23,7 @@
 #include "adventure/CGame.h"
 #include "adventure/CGameEngine.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
+#include "adventure/CHarfellFrame.h"
 #include "engine/CQelDraw.h"
 #include "engine/CSprite.h"
 #include "adventure/CStateMachine.h"
