@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
-#include <queue>
-#include <set>
 
 #include "adventure/SceneId.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/LockoutRules.h"
+#include "tests/fixtures/LockoutPlayer.h"
 #include "tests/fixtures/PlaceholderPaint.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -20,18 +18,17 @@ using minigames::HexId;
 
 namespace {
 
-constexpr ObjectId kMainFirst = 0x10601;
-constexpr ObjectId kBlockerFirst = 0x1060C;
 constexpr ObjectId kSolvedMark = 0x1060B;
-constexpr ObjectId kArrowFirst = 0x20602;
 constexpr ObjectId kProgress = 0x20606;
 constexpr ObjectId kResetButton = 0x20607;
 constexpr StateVarId kVarWon = 0x10601, kVarPuzzle = 0x10602;
 constexpr ItemId kPrize = 0xA2601;
 
-ObjectId MainPiece(int puzzle) { return kMainFirst + static_cast<ObjectId>(puzzle); }
-ObjectId Blocker(int slot) { return kBlockerFirst + static_cast<ObjectId>(slot - 1); }
-ObjectId Arrow(Direction d) { return kArrowFirst + static_cast<ObjectId>(ArrowIndex(d)); }
+using lockout_play::Arrow;
+using lockout_play::Blocker;
+using lockout_play::MainPiece;
+using lockout_play::Move;
+using lockout_play::Solution;
 
 // Watched objects, in record order.
 std::vector<ObjectId> Watched() {
@@ -53,37 +50,6 @@ const fixtures::ObjectRecord& Rec(const fixtures::TickRecord& t, ObjectId id) {
 
 // The middle of a cell's tile, where the player points at its piece.
 std::pair<int32_t, int32_t> TileMiddle(int cell) { return minigames::MiddleOf("K06", 0x10611 + static_cast<uint32_t>(cell)); }
-
-// The shortest list of offered moves that solves a board.
-struct Move {
-  int slot;
-  Direction d;
-};
-std::vector<Move> Solution(const Board& start, bool blockersMovable) {
-  std::map<std::array<int, kSlots>, std::pair<std::array<int, kSlots>, Move>> from;
-  std::queue<Board> open;
-  open.push(start);
-  from[start.slotCell] = {start.slotCell, {-1, kDown}};
-  while (!open.empty()) {
-    const Board b = open.front();
-    open.pop();
-    for (int slot : SelectableSlots(b, blockersMovable))
-      for (Direction d : kArrowOrder) {
-        if (!b.Offered(slot, d)) continue;
-        Board next = b;
-        next.Move(slot, b.Destination(slot, d));
-        if (from.count(next.slotCell)) continue;
-        from[next.slotCell] = {b.slotCell, {slot, d}};
-        if (slot == kMainSlot && next.Solved()) {
-          std::vector<Move> path;
-          for (auto at = next.slotCell; at != start.slotCell; at = from[at].first) path.insert(path.begin(), from[at].second);
-          return path;
-        }
-        open.push(next);
-      }
-  }
-  return {};
-}
 
 // One move as a player makes it: the pointer on the piece's tile (arrows
 // offered), then a click on the arrow; done when the piece came to rest.
