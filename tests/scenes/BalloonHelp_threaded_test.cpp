@@ -7,9 +7,9 @@
 
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/IDialogControl.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/BalloonHelpRules.h"
 #include "tests/fixtures/SceneHarness.h"

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/IDialogControl.h"
 #include "adventure/CHudButton.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/BopItRules.h"
 #include "tests/fixtures/SceneHarness.h"

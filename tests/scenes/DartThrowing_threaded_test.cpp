@@ -8,7 +8,7 @@
 
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
-#include "engine/CHarfellFrame.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
 #include "engine/CCursor.h"
 #include "engine/CSprite.h"

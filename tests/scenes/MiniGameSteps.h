@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/CHarfellFrame.h"
+#include "adventure/CHarfellFrame.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/BookRules.h"
 #include "scenes/rules/MapRules.h"

@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "platform/Backend.h"
 #include "platform/Path.h"
 #include "platform/PixelExpand.h"
