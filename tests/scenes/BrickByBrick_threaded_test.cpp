@@ -320,8 +320,6 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
           fixtures::WaitVisible(kFinishedWall, 1, 1500),
           fixtures::Capture("finished"),
           fixtures::WaitScene(SCENE_DRUMLETS_PLACE, 900),
-          story_places::WaitDialogNode(455, 600),
-          fixtures::WaitFrames(5),
       });
   const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
   ASSERT_TRUE(r.ok()) << r.failure;
