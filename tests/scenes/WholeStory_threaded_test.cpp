@@ -409,7 +409,12 @@ std::string Differs(const fixtures::SceneRun& a, const fixtures::SceneRun& b) {
     while (i < a.ticks.size() && i < b.ticks.size() && a.ticks[i] == b.ticks[i]) ++i;
     return "tick " + std::to_string(i) + " of " + std::to_string(a.ticks.size()) + "/" + std::to_string(b.ticks.size());
   }
-  if (a.frameHashes != b.frameHashes) return "the presented frames";
+  if (a.frameHashes != b.frameHashes) {
+    size_t i = 0;
+    while (i < a.frameHashes.size() && i < b.frameHashes.size() && a.frameHashes[i] == b.frameHashes[i]) ++i;
+    return "presented frame " + std::to_string(i + 1) + " of " + std::to_string(a.frameHashes.size()) + "/" +
+           std::to_string(b.frameHashes.size());
+  }
   if (a.captured.size() != b.captured.size()) return "the number of captures";
   for (size_t i = 0; i < a.captured.size(); ++i)
     if (a.captured[i].name != b.captured[i].name || a.captured[i].pixels != b.captured[i].pixels)
