@@ -4,6 +4,7 @@
 
 #include "adventure/CCharacterAnim.h"
 #include "adventure/CGUIManager.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CInventoryControl.h"
 #include "adventure/IDialogControl.h"
 #include "adventure/CScriptManager.h"
@@ -17,7 +18,6 @@
 #include "engine/CContainer.h"
 #include "engine/CFXMask.h"
 #include "engine/CCursor.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
 #include "engine/CQelDraw.h"
 #include "engine/CQelSound.h"

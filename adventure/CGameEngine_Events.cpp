@@ -2,6 +2,7 @@
 // camera and the three render lists.
 #include "adventure/CCharacterAnim.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CInventoryControl.h"
 #include "adventure/CScene.h"
 #include "adventure/CScriptManager.h"
@@ -10,7 +11,6 @@
 #include "adventure/IDialogControl.h"
 #include "engine/CBitmap.h"
 #include "engine/CCursor.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
 #include "engine/CQelDraw.h"
 #include "engine/CQelSound.h"

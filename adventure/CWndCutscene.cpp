@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "adventure/CHarfellFrame.h"
 #include "engine/CCursor.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CQelDraw.h"
 #include "engine/CQelInput.h"
 #include "engine/CQelSound.h"

@@ -5,9 +5,9 @@
 
 #include "adventure/CDialogControl.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CScriptManager.h"
 #include "engine/CCursor.h"
-#include "engine/CHarfellFrame.h"
 
 CObject* EngineDialogHost::FindObject(ObjectId id) { return engine_->FindObject(id); }
 

@@ -2,9 +2,9 @@
 
 #include "adventure/CCharacterAnim.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CWndGame.h"
 #include "adventure/IDialogControl.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CQelInput.h"
 #include "engine/CQelSound.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "adventure/AllBuilders.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/GameClients.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/WinMain.h"
 #include "platform/Backend.h"
 #include "platform/Clock.h"

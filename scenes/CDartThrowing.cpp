@@ -309,6 +309,52 @@ int CDartThrowing::OnEvent(const SceneMessage& m) {
   return CheatWords();
 }
 
+// What a thrower's darts change: its board segments, darts, dart counter
+// and score digits, and its tally.
+struct CDartThrowing::ThrowerIds {
+  Thrower thrower;
+  ObjectId segments, firstDart, counter, units, tens;
+  uint32_t DartState::*total;
+  int32_t DartState::*darts;
+};
+
+// The dart's flight and landing, once the thrower's animation let it go:
+// the segment it hits, the sound, the tally, the pop-up (returned) and the
+// dart left in the board.
+ObjectId CDartThrowing::Land(const ThrowerIds& who, int32_t score, int32_t segmentNumber, uint32_t h, uint32_t v) {
+  PlaySound(kSoundFlies);
+  const ObjectId segment = who.segments + static_cast<ObjectId>(segmentNumber);
+  Show(segment, 1);
+  StartAnimation(segment);
+  WaitAnimStopped(segment);
+  PlaySound(score == 0 ? kSoundMiss : kSoundHit);
+  Show(segment, 0);
+
+  uint32_t& total = g.*who.total;
+  int32_t& thrown = g.*who.darts;
+  total += static_cast<uint32_t>(score);
+  thrown += 1;
+  g.nextDartOrder += 1;
+  g.lastScore = score;
+  const ObjectId popUp = kPopUp + static_cast<ObjectId>(score);
+  const darts::Spot popAt = darts::PopUpSpot(h, v);
+  Place(popUp, popAt.x, popAt.y);
+  Show(popUp, 1);
+  StartAnimation(popUp);
+  const ObjectId dart = who.firstDart + static_cast<ObjectId>(thrown);
+  const darts::Spot dartAt = darts::DartSpot(h, v, who.thrower);
+  Place(dart, dartAt.x, dartAt.y);
+  SetDrawOrder(dart, static_cast<uint16_t>(g.nextDartOrder));
+  if (score != 0) {
+    Show(dart, 1);
+    StartAnimation(dart);
+  }
+  SetFrame(who.counter, static_cast<uint32_t>(thrown + 1));
+  SetFrame(who.units, static_cast<uint32_t>(darts::UnitsFrame(total)));
+  SetFrame(who.tens, static_cast<uint32_t>(darts::TensFrame(total)));
+  return popUp;
+}
+
 int CDartThrowing::PlayerTurn(const SceneMessage& m) {
   if (g.horizontalSweep) {
     if (!TimerExpired(kTimer)) return 1;
@@ -355,34 +401,10 @@ int CDartThrowing::Throw() {
   Show(kHeroThrow, 1);
   ShowHero(0, 1);
   StartAndWaitForFrame(kHeroThrow, kWatchedFrame);
-  PlaySound(kSoundFlies);
-  const ObjectId segment = kPlayerSegment + static_cast<ObjectId>(hit.segment);
-  Show(segment, 1);
-  StartAnimation(segment);
-  WaitAnimStopped(segment);
-  PlaySound(hit.score == 0 ? kSoundMiss : kSoundHit);
-  Show(segment, 0);
-
-  g.playerTotal += static_cast<uint32_t>(hit.score);
-  g.playerDarts += 1;
-  g.nextDartOrder += 1;
-  g.lastScore = hit.score;
-  const ObjectId popUp = kPopUp + static_cast<ObjectId>(hit.score);
-  const darts::Spot popAt = darts::PopUpSpot(h, v);
-  Place(popUp, popAt.x, popAt.y);
-  Show(popUp, 1);
-  StartAnimation(popUp);
-  const ObjectId dart = PlayerDart(g.playerDarts);
-  const darts::Spot dartAt = darts::DartSpot(h, v, Thrower::kPlayer);
-  Place(dart, dartAt.x, dartAt.y);
-  SetDrawOrder(dart, static_cast<uint16_t>(g.nextDartOrder));
-  if (hit.score != 0) {
-    Show(dart, 1);
-    StartAnimation(dart);
-  }
-  SetFrame(kPlayerCounter, static_cast<uint32_t>(g.playerDarts + 1));
-  SetFrame(kPlayerUnits, static_cast<uint32_t>(darts::UnitsFrame(g.playerTotal)));
-  SetFrame(kPlayerTens, static_cast<uint32_t>(darts::TensFrame(g.playerTotal)));
+  static constexpr ThrowerIds kPlayerIds{Thrower::kPlayer, kPlayerSegment,       kPlayerDart,          kPlayerCounter,
+                                         kPlayerUnits,     kPlayerTens,          &DartState::playerTotal,
+                                         &DartState::playerDarts};
+  const ObjectId popUp = Land(kPlayerIds, hit.score, hit.segment, h, v);
   g.verticalSweep = false;
   g.released = false;
   Show(kVerticalMarker, 0);
@@ -403,34 +425,10 @@ int CDartThrowing::OpponentTurn() {
   const darts::Hit hit = darts::Score(aim.h, aim.v, Thrower::kOpponent);
   Show(kOpponentThrow, 1);
   StartAndWaitForFrame(kOpponentThrow, kWatchedFrame);
-  PlaySound(kSoundFlies);
-  const ObjectId segment = kOpponentSegment + static_cast<ObjectId>(hit.segment);
-  Show(segment, 1);
-  StartAnimation(segment);
-  WaitAnimStopped(segment);
-  PlaySound(hit.score == 0 ? kSoundMiss : kSoundHit);
-  Show(segment, 0);
-
-  g.opponentTotal += static_cast<uint32_t>(hit.score);
-  g.opponentDarts += 1;
-  g.nextDartOrder += 1;
-  g.lastScore = hit.score;
-  const ObjectId popUp = kPopUp + static_cast<ObjectId>(hit.score);
-  const darts::Spot popAt = darts::PopUpSpot(aim.h, aim.v);
-  Place(popUp, popAt.x, popAt.y);
-  Show(popUp, 1);
-  StartAnimation(popUp);
-  const ObjectId dart = OpponentDart(g.opponentDarts);
-  const darts::Spot dartAt = darts::DartSpot(aim.h, aim.v, Thrower::kOpponent);
-  Place(dart, dartAt.x, dartAt.y);
-  SetDrawOrder(dart, static_cast<uint16_t>(g.nextDartOrder));
-  if (hit.score != 0) {
-    Show(dart, 1);
-    StartAnimation(dart);
-  }
-  SetFrame(kOpponentCounter, static_cast<uint32_t>(g.opponentDarts + 1));
-  SetFrame(kOpponentUnits, static_cast<uint32_t>(darts::UnitsFrame(g.opponentTotal)));
-  SetFrame(kOpponentTens, static_cast<uint32_t>(darts::TensFrame(g.opponentTotal)));
+  static constexpr ThrowerIds kOpponentIds{Thrower::kOpponent, kOpponentSegment,       kOpponentDart,
+                                           kOpponentCounter,   kOpponentUnits,         kOpponentTens,
+                                           &DartState::opponentTotal, &DartState::opponentDarts};
+  const ObjectId popUp = Land(kOpponentIds, hit.score, hit.segment, aim.h, aim.v);
   WaitAnimStopped(popUp);
 
   if (g.opponentDarts >= darts::kDartsPerLeg) return LegEnd();

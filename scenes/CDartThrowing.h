@@ -19,9 +19,11 @@ class CDartThrowing : public CGameScene {
   static void ResetState();
 
  private:
+  struct ThrowerIds;
   int PlayerTurn(const SceneMessage& m);
   int Throw();
   int OpponentTurn();
+  ObjectId Land(const ThrowerIds& who, int32_t score, int32_t segment, uint32_t h, uint32_t v);
   int LegEnd();
   int MatchEnd();
   int StoryRules(const SceneMessage& m);

@@ -1,7 +1,7 @@
 #include "scenes/CIntro.h"
 
 #include "adventure/CGameEngine.h"
-#include "engine/CHarfellFrame.h"
+#include "adventure/CHarfellFrame.h"
 
 int CIntro::Enter() {
   SetVar(kFilmsPending, 1);

@@ -4,10 +4,10 @@
 
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/CWndOptions.h"
 #include "engine/CAnimation.h"
-#include "engine/CHarfellFrame.h"
 #include "platform/Window.h"
 
 using namespace book;

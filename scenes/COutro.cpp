@@ -1,6 +1,6 @@
 #include "scenes/COutro.h"
 
-#include "engine/CHarfellFrame.h"
+#include "adventure/CHarfellFrame.h"
 
 int COutro::Enter() {
   SetInput(1, 1);

@@ -2,8 +2,8 @@
 // scenes go into their tables, then WinMain runs the game frame on the
 // backend's game thread.
 #include "adventure/AllBuilders.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/GameClients.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/WinMain.h"
 #include "platform/Backend.h"
 #include "platform/Termination.h"

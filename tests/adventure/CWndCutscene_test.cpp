@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CWndCutscene.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CResourceManager.h"
 #include "platform/video/Film.h"
 #include "tests/fixtures/Films.h"

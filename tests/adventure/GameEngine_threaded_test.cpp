@@ -6,11 +6,11 @@
 
 #include "adventure/AllBuilders.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CScene.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/SceneFactories.h"
-#include "engine/CHarfellFrame.h"
 #include "tests/fixtures/GameFolder.h"
 #include "tests/fixtures/HeadlessRun.h"
 

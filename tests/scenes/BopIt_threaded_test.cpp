@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/IDialogControl.h"
 #include "adventure/CHudButton.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/BopItRules.h"
 #include "tests/fixtures/SceneHarness.h"
@@ -41,25 +41,6 @@ size_t Slot(ObjectId id) {
 
 bool Said(const fixtures::SceneRun& r, uint32_t node) {
   return r.Find([node](const fixtures::TickRecord& t) { return t.dialog[0].node == node || t.dialog[1].node == node; }) >= 0;
-}
-
-fixtures::SceneStep ClickHudButton(bool map) {
-  return {map ? "click the map button" : "click the options button", 300, [map](fixtures::StepContext& c) {
-            CHudButton* b = map ? c.engine->mapButton : c.engine->optionsButton;
-            if (!b) {
-              c.Fail("no button");
-              return false;
-            }
-            if (!c.scratch.count("x")) {
-              POINT size{};
-              b->GetFrameSize(&size, 0);
-              int32_t sx, sy;
-              c.Scroll(&sx, &sy);
-              c.scratch["x"] = b->x + size.x / 2 + sx;
-              c.scratch["y"] = b->y + size.y / 2 + sy;
-            }
-            return fixtures::ClickAt(static_cast<int32_t>(c.scratch["x"]), static_cast<int32_t>(c.scratch["y"]), 0).run(c);
-          }};
 }
 
 // The sprite of item n moved left or right over the last ticks.
@@ -226,7 +207,7 @@ TEST(BopIt, StoryFromTheMachineToThePrize) {
       fixtures::WaitVar(kVarPrizeTaken, 1, 300),
       fixtures::WaitDialogIdle(),
       // The revisit.
-      ClickHudButton(true),
+      minigames::ClickHudButton(true),
       fixtures::WaitScene(SCENE_MAP, 600),
       minigames::ClickOnRow("K01", 0xE0102),
       fixtures::WaitScene(SCENE_BOP_IT, 300),

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
 #include "engine/ArchiveEntry.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CResourceManager.h"
 #include "platform/File.h"
 #include "tests/fixtures/KrfWriter.h"

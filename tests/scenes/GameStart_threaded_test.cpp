@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CHudButton.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CQelSound.h"
 #include "engine/CSprite.h"
 #include "scenes/CMap.h"

@@ -9,9 +9,9 @@
 
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
 #include "engine/CAnimation.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/fixtures/StoryPlaces.h"

@@ -11,10 +11,10 @@
 
 #include "adventure/AllBuilders.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/GameClients.h"
 #include "adventure/SceneFactories.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
 #include "engine/ClientFactories.h"
 #include "platform/Backend.h"

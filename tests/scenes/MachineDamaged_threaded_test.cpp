@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
 #include "engine/CCursor.h"
-#include "engine/CHarfellFrame.h"
 #include "tests/fixtures/PlaceholderData.h"
 #include "tests/fixtures/PlaceholderScenes.h"
 #include "tests/fixtures/SceneHarness.h"

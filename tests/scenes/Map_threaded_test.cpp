@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CQelDraw.h"
 #include "scenes/CMap.h"
 #include "scenes/rules/MapRules.h"

@@ -13,11 +13,11 @@
 
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CScriptManager.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/CWndOptions.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CQelDraw.h"
 #include "engine/CQelSound.h"
 #include "platform/Input.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/SceneId.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CAnimation.h"
 #include "engine/CQelDraw.h"
 #include "engine/TransitionMode.h"

@@ -16,12 +16,12 @@
 #include "adventure/CCharacterAnim.h"
 #include "adventure/CDialogEngine.h"
 #include "adventure/CGameEngine.h"
+#include "adventure/CHarfellFrame.h"
 #include "adventure/CStateMachine.h"
 #include "adventure/CWndGame.h"
 #include "adventure/IDialogControl.h"
 #include "adventure/SceneId.h"
 #include "engine/CAnimation.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CMusic.h"
 #include "engine/CSoundBase.h"
 #include "engine/CSprite.h"
@@ -29,6 +29,7 @@
 #include "scenes/rules/BookRules.h"
 #include "scenes/rules/MapRules.h"
 #include "scenes/rules/TirrickRules.h"
+#include "tests/fixtures/PlayerSteps.h"
 #include "tests/fixtures/SceneHarness.h"
 
 using namespace boardrace;
@@ -119,37 +120,10 @@ SceneStep Until(std::string name, std::function<bool(const TirrickState&)> done,
   return fixtures::WaitUntil(std::move(name), [done](StepContext&) { return done(Tirrick()); }, budget);
 }
 
-// A click on a world point found when the step begins.
-SceneStep ClickWhere(std::string name, std::function<Point(StepContext&)> where, uint64_t budget = 240) {
-  auto inner = std::make_shared<std::optional<SceneStep>>();
-  return {std::move(name), budget, [inner, where](StepContext& c) {
-            if (c.tick == 0) {
-              const Point p = where(c);
-              *inner = fixtures::ClickAt(p.x, p.y);
-            }
-            return (**inner).run(c);
-          }};
-}
-
-SceneStep ChooseActionWhere(std::string name, std::function<Point(StepContext&)> where, int action,
-                            uint64_t budget = 400) {
-  auto inner = std::make_shared<std::optional<SceneStep>>();
-  return {std::move(name), budget, [inner, where, action](StepContext& c) {
-            if (c.tick == 0) {
-              const Point p = where(c);
-              *inner = fixtures::ChooseAction(p.x, p.y, action);
-            }
-            return (**inner).run(c);
-          }};
-}
-
-Point Middle(StepContext& c, ObjectId id) {
-  auto* s = dynamic_cast<CSprite*>(c.Object(id));
-  if (!s) return {};
-  POINT size{};
-  s->GetFrameSize(&size, 0);
-  return {s->x + size.x / 2, s->y + size.y / 2};
-}
+using players::ChooseActionWhere;
+using players::ClickWhere;
+using players::Spot;
+Spot Middle(StepContext& c, ObjectId id) { return players::MiddleOf(c, id); }
 
 // The player's turn: the spinner waiting, then clicked where it stands.
 void Spin(std::vector<SceneStep>& steps) {
@@ -170,7 +144,7 @@ void Answer(std::vector<SceneStep>& steps, bool right) {
     const Task& t = Tirrick().task;
     for (uint32_t k = 0; k < t.choiceCount; ++k)
       if ((t.choices[k] == t.rightAnswer) == right) return Middle(c, t.choices[k]);
-    return Point{};
+    return Spot{};
   }));
   steps.push_back(Until("the answer taken", [](const TirrickState& s) { return s.taskSub >= TASK_CLEAR; }, 300));
 }

@@ -4,10 +4,10 @@
 
 #include "adventure/AllBuilders.h"
 #include "adventure/CButton.h"
+#include "adventure/CHarfellFrame.h"
 #include "engine/CBitmap.h"
 #include "engine/CCursor.h"
 #include "engine/CFont.h"
-#include "engine/CHarfellFrame.h"
 #include "engine/CMessageBox.h"
 #include "engine/CQelDraw.h"
 #include "engine/CResourceManager.h"

@@ -1,4 +1,4 @@
-#include "engine/CHarfellFrame.h"
+#include "adventure/CHarfellFrame.h"
 
 #include <gtest/gtest.h>
 
