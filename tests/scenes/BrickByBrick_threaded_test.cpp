@@ -10,6 +10,7 @@
 #include "engine/CSprite.h"
 #include "scenes/rules/BrickByBrickRules.h"
 #include "scenes/rules/DrumletRules.h"
+#include "tests/fixtures/MiniGamePlayers.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/fixtures/StoryPlaces.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -320,8 +321,6 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
           fixtures::WaitVisible(kFinishedWall, 1, 1500),
           fixtures::Capture("finished"),
           fixtures::WaitScene(SCENE_DRUMLETS_PLACE, 900),
-          story_places::WaitDialogNode(455, 600),
-          fixtures::WaitFrames(5),
       });
   const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
   ASSERT_TRUE(r.ok()) << r.failure;
@@ -359,4 +358,44 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
   EXPECT_NE(wall, ground);
   const uint16_t cellGround = static_cast<uint16_t>(((60 >> 3) << 11) | ((70 >> 2) << 5) | (90 >> 3));
   EXPECT_NE(wall, cellGround) << "the wall's background is covered";
+}
+
+// The player of the whole-story tests, in the story at difficulty 2 where
+// earlier visits left off at the ninth wall: through Drumlet's broken wall,
+// the last two walls built brick by brick, done once Drumlet's place is back
+// with the puzzle solved.
+TEST(BrickByBrick, ThePlayerFinishesAStoryResumedAtTheNinthWall) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_DRUMLETS_PLACE;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.setup.variables = {{kVarLevel, 8}, {story_places::kStage, 3}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarSolved, kVarLevel, kVarIntroduction};
+  s.frameLimit = 20000;
+  const players::Steps play = players::PlayBrickByBrick({SCENE_BRICK_BY_BRICK, players::Mode::Story, 2});
+  ASSERT_TRUE(play);
+  s.steps = minigames::Steps(ThroughTheWall(), *play);
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 470));
+  EXPECT_TRUE(Said(r, 471));
+  const long first = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_BRICK_BY_BRICK && Rec(t, kLevelDisplay).visible; });
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(first)], kLevelDisplay).frame, 9u) << "the story went on where it was left";
+  // Every brick of the last wall came to stand in its place.
+  const long built = r.Find([](const fixtures::TickRecord& t) { return Rec(t, kFinishedWall).visible != 0; });
+  ASSERT_GT(built, first);
+  for (const bricks::LevelBrick& b : bricks::LevelBricks(9)) {
+    SCOPED_TRACE(b.brick);
+    EXPECT_GE(r.Find([&b](const fixtures::TickRecord& t) {
+      return Rec(t, BrickId(b.brick)).x == b.solutionX && Rec(t, BrickId(b.brick)).y == b.solutionY &&
+             Rec(t, BrickId(b.brick)).frame == static_cast<uint32_t>(b.orientation) && Rec(t, kLevelDisplay).frame == 10;
+    }),
+              0);
+  }
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.scene, SCENE_DRUMLETS_PLACE);
+  EXPECT_EQ(last.variables[0], 1);
 }

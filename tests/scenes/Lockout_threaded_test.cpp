@@ -10,6 +10,7 @@
 #include "engine/CSprite.h"
 #include "scenes/rules/LockoutRules.h"
 #include "tests/fixtures/LockoutPlayer.h"
+#include "tests/fixtures/MiniGamePlayers.h"
 #include "tests/fixtures/PlaceholderPaint.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -447,6 +448,46 @@ TEST(Lockout, StoryThroughTheDartPlace) {
   EXPECT_EQ(r.ticks[static_cast<size_t>(given)].variables[0], 1);
 
   EXPECT_TRUE(stayed) << "with the puzzle solved the onlooker's action leads nowhere";
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.scene, SCENE_DART_THROWING);
+  EXPECT_EQ(last.variables[0], 1);
+  EXPECT_TRUE(Holds(last, kPrize));
+}
+
+// The player of the whole-story tests, in the story at difficulty 2 where
+// earlier visits left off at the eighth puzzle: it plays the last three
+// with the main piece alone and is done once the prize is held and the dart
+// place is back.
+TEST(Lockout, ThePlayerFinishesAStoryResumedAtTheEighthPuzzle) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_DART_THROWING;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.setup.variables = {{kVarPuzzle, 7}, {kVarBalloonGiven, 1}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarWon, kVarPuzzle};
+  s.frameLimit = 20000;
+  const players::Steps play = players::PlayLockout({SCENE_LOCKOUT, players::Mode::Story, 2});
+  ASSERT_TRUE(play);
+  s.steps = minigames::Steps(AskTheOnlooker(), std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_LOCKOUT, 1500)}, *play,
+                             std::vector<fixtures::SceneStep>{fixtures::WaitFrames(5)});
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 109));
+  EXPECT_TRUE(Said(r, 121));
+  EXPECT_FALSE(Rec(r.ticks[static_cast<size_t>(r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_LOCKOUT; }))],
+                   MainPiece(6))
+                   .visible)
+      << "the story went on where it was left";
+  for (int puzzle : {7, 8, 9}) {
+    SCOPED_TRACE(puzzle);
+    const Point centre = SpritePosition(kMainSlot, kTargetCell);
+    EXPECT_GE(r.Find([&](const fixtures::TickRecord& t) {
+      return Rec(t, MainPiece(puzzle)).visible && Rec(t, MainPiece(puzzle)).x == centre.x && Rec(t, MainPiece(puzzle)).y == centre.y;
+    }),
+              0);
+  }
   const fixtures::TickRecord& last = r.ticks.back();
   EXPECT_EQ(last.scene, SCENE_DART_THROWING);
   EXPECT_EQ(last.variables[0], 1);
