@@ -2,7 +2,7 @@
 
 #include "adventure/GameEventCode.h"
 
-CButton::CButton() : CSprite(CATEGORY_ELEMENT, KIND_BUTTON) { world = 0; }
+CButton::CButton() = default;
 
 CButton::~CButton() = default;
 
@@ -33,14 +33,4 @@ int32_t CButton::OnInput(int32_t code, int32_t px, int32_t py) {
     }
   }
   return 1;
-}
-
-int32_t CButton::Update() {
-  if (inputEnabled) SetFrame(static_cast<uint32_t>(FrameOfState(state)));
-  return 1;
-}
-
-int32_t CButton::Draw(CQelDraw* draw) {
-  Update();
-  return CSprite::Draw(draw);
 }

@@ -323,8 +323,8 @@ int32_t CHarfellFrame::CreateInterfaceObjects() {
 std::vector<CBitmap*> CHarfellFrame::InterfaceBitmaps() const {
   std::vector<CBitmap*> out;
   if (!fonts[1] || !fonts[3] || !cursor || !messageBoxes[0] || !messageBoxes[1]) return out;
-  CButton* first = messageBoxes[0]->GetFirstButton();
-  CButton* second = messageBoxes[0]->GetSecondButton();
+  CButtonSprite* first = messageBoxes[0]->GetFirstButton();
+  CButtonSprite* second = messageBoxes[0]->GetSecondButton();
   for (CSprite* s : std::initializer_list<CSprite*>{fonts[1], fonts[3], cursor, messageBoxes[0], messageBoxes[1],
                                                     first, second})
     if (s && s->bitmap) out.push_back(s->bitmap);

@@ -959,7 +959,7 @@ int32_t CWndOptions::BlinkCaret() {
 // A click on the confirm button is also a click for the list, which
 // selects again: an enabled button keeps its state, or the click it is
 // about to report would be lost.
-void CWndOptions::EnableConfirm(CButton* confirm, bool enable) {
+void CWndOptions::EnableConfirm(CButtonSprite* confirm, bool enable) {
   if (!confirm) return;
   if (!enable) confirm->SetState(BUTTON_STATE_DISABLED);
   else if (confirm->GetState() == BUTTON_STATE_DISABLED) confirm->SetState(BUTTON_STATE_NORMAL);
@@ -970,7 +970,7 @@ int32_t CWndOptions::SelectSlot() {
   if (selectedSlot < 0 || selectedSlot >= kLines) return 1;
   CFont* line = nameLines[selectedSlot - firstLine];
   CMessageBox* panel = Box(kPanelBox);
-  CButton* confirm = panel ? panel->GetFirstButton() : nullptr;
+  CButtonSprite* confirm = panel ? panel->GetFirstButton() : nullptr;
   if (loadMode) {
     if (line && !line->GetText().empty() && Slots() && Slots()->LoadSavegamePreview(selectedSlot)) {
       EnableConfirm(confirm, true);

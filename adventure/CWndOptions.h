@@ -12,6 +12,7 @@
 class CAnimation;
 class CBitmap;
 class CButton;
+class CButtonSprite;
 class CFont;
 class CGUIManager;
 class CHarfellFrame;
@@ -134,7 +135,7 @@ class CWndOptions : public CMDClient, public ISavegameSlots, public ISavegameGam
   int32_t SaveGameInSlot(int32_t slot) { return Slots() ? Slots()->SaveGameInSlot(slot) : 0; }
   int32_t LoadSlot(int32_t slot) { return Slots() ? Slots()->LoadSlot(slot) : 0; }
   int32_t LoadFromPanel(int32_t slot);
-  static void EnableConfirm(CButton* confirm, bool enable);
+  static void EnableConfirm(CButtonSprite* confirm, bool enable);
   int SaveToSlot() override { return Slots() ? Slots()->SaveToSlot() : 0; }
   int32_t ShowCapturedThumbnail() { return Slots() ? Slots()->ShowCapturedThumbnail() : 0; }
 

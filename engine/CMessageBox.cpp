@@ -1,13 +1,9 @@
 #include "engine/CMessageBox.h"
 
-#include "adventure/CButton.h"
 #include "engine/CBitmap.h"
+#include "engine/CButtonSprite.h"
 #include "engine/CCursor.h"
 #include "engine/CFont.h"
-
-// The buttons are driven only through CSprite's virtual operations and
-// CButton's inline accessors, so this engine class needs none of the adventure
-// library's code at link time.
 
 CMessageBox::CMessageBox() : CAnimation(CATEGORY_ELEMENT, KIND_MESSAGE_BOX) {
   world = 0;
@@ -17,7 +13,7 @@ CMessageBox::CMessageBox() : CAnimation(CATEGORY_ELEMENT, KIND_MESSAGE_BOX) {
 
 CMessageBox::~CMessageBox() = default;
 
-int32_t CMessageBox::InstallButton(CButton* button, int32_t dx, int32_t dy) {
+int32_t CMessageBox::InstallButton(CButtonSprite* button, int32_t dx, int32_t dy) {
   if (!button) return 1;
   button->SetFrames(1, 2, 3, 1);
   button->SetVisible(0, 0);
@@ -25,14 +21,14 @@ int32_t CMessageBox::InstallButton(CButton* button, int32_t dx, int32_t dy) {
   return 1;
 }
 
-int32_t CMessageBox::SetFirstButton(CButton* button, int32_t dx, int32_t dy) {
+int32_t CMessageBox::SetFirstButton(CButtonSprite* button, int32_t dx, int32_t dy) {
   firstButton = button;
   firstDx = dx;
   firstDy = dy;
   return InstallButton(button, dx, dy);
 }
 
-int32_t CMessageBox::SetSecondButton(CButton* button, int32_t dx, int32_t dy) {
+int32_t CMessageBox::SetSecondButton(CButtonSprite* button, int32_t dx, int32_t dy) {
   secondButton = button;
   secondDx = dx;
   secondDy = dy;
@@ -130,7 +126,7 @@ int32_t CMessageBox::Update() {
   switch (state) {
     case MSGBOX_WAITING: {
       if (cursor) {
-        auto active = [](const CButton* b) {
+        auto active = [](const CButtonSprite* b) {
           return b && (b->GetState() == 1 || b->GetState() == 2);  // pressed or hover
         };
         cursor->SetKind(active(firstButton) || active(secondButton) ? CURSOR_ACTIVE : CURSOR_NORMAL);

@@ -4,7 +4,7 @@
 
 #include "engine/CAnimation.h"
 
-class CButton;
+class CButtonSprite;
 class CCursor;
 class CFont;
 
@@ -32,10 +32,10 @@ class CMessageBox : public CAnimation {
   int32_t Draw(CQelDraw* draw) override;
   virtual int32_t Show(int32_t show);
 
-  int32_t SetFirstButton(CButton* button, int32_t dx, int32_t dy);
-  int32_t SetSecondButton(CButton* button, int32_t dx, int32_t dy);
-  CButton* GetFirstButton() const { return firstButton; }
-  CButton* GetSecondButton() const { return secondButton; }
+  int32_t SetFirstButton(CButtonSprite* button, int32_t dx, int32_t dy);
+  int32_t SetSecondButton(CButtonSprite* button, int32_t dx, int32_t dy);
+  CButtonSprite* GetFirstButton() const { return firstButton; }
+  CButtonSprite* GetSecondButton() const { return secondButton; }
   int32_t SetTextFont(CFont* font);
   CFont* GetTextFont() const { return textFont; }
   void SetCursor(CCursor* c) { cursor = c; }
@@ -50,8 +50,8 @@ class CMessageBox : public CAnimation {
   void SetResult(int32_t r) { result = r; }
   int32_t TakeResult(int32_t clear);
 
-  CButton* firstButton = nullptr;
-  CButton* secondButton = nullptr;
+  CButtonSprite* firstButton = nullptr;
+  CButtonSprite* secondButton = nullptr;
   CFont* textFont = nullptr;
   CCursor* cursor = nullptr;
   int32_t firstDx = 0, firstDy = 0;
@@ -65,7 +65,7 @@ class CMessageBox : public CAnimation {
   int32_t buttonsEnabled = 1;
 
  private:
-  int32_t InstallButton(CButton* button, int32_t dx, int32_t dy);
+  int32_t InstallButton(CButtonSprite* button, int32_t dx, int32_t dy);
   void PlaceText();
   void ShowParts(int32_t on);
 };

@@ -64,6 +64,20 @@ fixtures::SceneScenario FreePlay(std::shared_ptr<minigames::PinnedDraws> draws) 
   return s;
 }
 
+// A saved story game on the map at difficulty 1.
+fixtures::SceneScenario Story(std::shared_ptr<minigames::PinnedDraws> draws,
+                              std::vector<std::pair<StateVarId, int32_t>> variables) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_MAP;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 1;
+  s.setup.variables = std::move(variables);
+  s.setup.draws = draws.get();
+  s.setup.beforeRun = [draws] { draws->Restart(); };
+  s.watch.objects = Watched();
+  return s;
+}
+
 // A region of a captured frame differs between two captures.
 bool Differs(const fixtures::CapturedFrame* a, const fixtures::CapturedFrame* b, int x0, int y0, int x1, int y1) {
   if (!a || !b) return false;
@@ -139,15 +153,8 @@ TEST(BalloonHelp, FreePlayEndsWhenAWalkerLands) {
 // last level, the prize caught at stop point 1, and no game after it.
 TEST(BalloonHelp, StoryFromTheDemonstrationToThePrize) {
   auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{0});
-  fixtures::SceneScenario s;
-  s.setup.enter = SCENE_MAP;
-  s.setup.progress = GAME_PROGRESS_RUNNING;
-  s.setup.difficulty = 1;
+  fixtures::SceneScenario s = Story(draws, {{kVarDemonstration, 1}, {kVarLevel, 1}});
   s.setup.cheatMode = true;
-  s.setup.variables = {{kVarDemonstration, 1}, {kVarLevel, 1}};
-  s.setup.draws = draws.get();
-  s.setup.beforeRun = [draws] { draws->Restart(); };
-  s.watch.objects = Watched();
   s.watch.variables = {kVarDemonstration, kVarPrizeWon, kVarLevel};
   s.frameLimit = 14000;
   struct Looked {
@@ -200,6 +207,58 @@ TEST(BalloonHelp, StoryFromTheDemonstrationToThePrize) {
   EXPECT_EQ(last.held, std::vector<ItemId>{kPrizeItem});
   EXPECT_EQ(last.objects[Slot(kFigure + 5)].visible, 0) << "no game after the prize";
   EXPECT_EQ(last.objects[Slot(kMeter)].visible, 0);
+}
+
+// A saved game at the last level: the prize caught in the story, then the
+// same game's book and the balloons in free play, where the level stays the
+// last one and the first walker passes the prize's stop point with the
+// figure standing there: nothing drops and nothing is given.
+TEST(BalloonHelp, FreePlayAfterTheStoryDropsNoPrize) {
+  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{99});
+  fixtures::SceneScenario s = Story(draws, {{kVarLevel, kLastLevel}});
+  s.watch.variables = {kVarPrizeWon};
+  s.frameLimit = 6000;
+  const auto passedStopOne = [](fixtures::StepContext& c) {
+    auto* walker = dynamic_cast<CSprite*>(c.Object(kFirst[0]));
+    return walker && walker->visible && walker->x < Stop(1).x - 20;
+  };
+  s.steps = minigames::Steps(
+      std::vector<fixtures::SceneStep>{
+          fixtures::WaitScene(SCENE_MAP),
+          minigames::ClickOnRow("K01", 0xE0101),
+          fixtures::WaitScene(SCENE_BALLOON_HELP, 300),
+          fixtures::WaitDialogIdle(),
+          fixtures::ChooseAction(20, 250, 1),
+          fixtures::WaitVisible(kFigure + 5, 1, 300),
+          StepFigureTo(1, -40),
+          fixtures::WaitVar(kVarPrizeWon, 1, 1200),
+          fixtures::WaitUntil("line 500 begins", [](fixtures::StepContext& c) { return c.engine->MainDialog()->IsBusy() != 0; },
+                              600),
+          fixtures::WaitDialogIdle(),
+          minigames::ClickHudButton(false),
+      },
+      minigames::FromTheBook(SCENE_BALLOON_HELP, 1),
+      std::vector<fixtures::SceneStep>{
+          StepFigureTo(1, -40),
+          fixtures::WaitUntil("the first walker past stop point 1", passedStopOne, 1200),
+      });
+  fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  const long story = r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(kPrize)].visible == 1; });
+  ASSERT_GE(story, 0) << "the story's prize dropped";
+  const long menu = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_MAIN_MENU; }, static_cast<size_t>(story));
+  ASSERT_GT(menu, story);
+  const long freePlay =
+      r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_BALLOON_HELP; }, static_cast<size_t>(menu));
+  ASSERT_GT(freePlay, menu);
+  EXPECT_LT(r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(kPrize)].visible == 1; },
+                   static_cast<size_t>(freePlay)),
+            0)
+      << "a prize in free play";
+  EXPECT_EQ(r.ticks.back().objects[Slot(kFigure + 1)].visible, 1) << "the figure waited at stop point 1";
+  // The book's free play begins with nothing held and the variables cleared.
+  EXPECT_TRUE(r.ticks.back().held.empty());
+  EXPECT_EQ(r.ticks.back().variables[0], 0);
 }
 
 // The splash, the jump sounds and the walkers' wait animation left out of

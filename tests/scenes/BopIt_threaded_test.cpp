@@ -13,6 +13,8 @@
 #include "adventure/SceneId.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/BopItRules.h"
+#include "tests/fixtures/KrfWriter.h"
+#include "tests/fixtures/PlaceholderScenes.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/scenes/MiniGameDraws.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -43,30 +45,43 @@ bool Said(const fixtures::SceneRun& r, uint32_t node) {
   return r.Find([node](const fixtures::TickRecord& t) { return t.dialog[0].node == node || t.dialog[1].node == node; }) >= 0;
 }
 
-fixtures::SceneStep ClickHudButton(bool map) {
-  return {map ? "click the map button" : "click the options button", 300, [map](fixtures::StepContext& c) {
-            CHudButton* b = map ? c.engine->mapButton : c.engine->optionsButton;
-            if (!b) {
-              c.Fail("no button");
-              return false;
-            }
-            if (!c.scratch.count("x")) {
-              POINT size{};
-              b->GetFrameSize(&size, 0);
-              int32_t sx, sy;
-              c.Scroll(&sx, &sy);
-              c.scratch["x"] = b->x + size.x / 2 + sx;
-              c.scratch["y"] = b->y + size.y / 2 + sy;
-            }
-            return fixtures::ClickAt(static_cast<int32_t>(c.scratch["x"]), static_cast<int32_t>(c.scratch["y"]), 0).run(c);
-          }};
-}
-
 // The sprite of item n moved left or right over the last ticks.
 int Heading(const fixtures::SceneRun& r, size_t tick, ObjectId item) {
   const auto& now = r.ticks[tick].objects[Slot(item)];
   const auto& before = r.ticks[tick - 10].objects[Slot(item)];
   return now.x < before.x ? -1 : now.x > before.x ? 1 : 0;
+}
+
+// Stations: kinds 0 and 1; items 12 and 11 of kind 0, then kind 1; all
+// thrown to the left.
+std::shared_ptr<minigames::PinnedDraws> FirstLevelDraws() {
+  return std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{0, 1, 0, 1, 0, 1}, std::vector<int32_t>{1});
+}
+
+// Free play at difficulty 1 from the book, the pointer put where the paddle
+// meets an item thrown to the left.
+fixtures::SceneScenario SteeredFromTheBook(const std::shared_ptr<minigames::PinnedDraws>& draws) {
+  fixtures::SceneScenario s;
+  minigames::StartInTheBook(s);
+  s.setup.draws = draws.get();
+  s.setup.beforeRun = [draws] { draws->Restart(); };
+  s.watch.objects = Watched();
+  s.steps = minigames::Steps(minigames::FromTheBook(SCENE_BOP_IT, 1),
+                             std::vector<fixtures::SceneStep>{fixtures::WaitVisible(kPaddle, 1, 900),
+                                                              fixtures::PointAt(kSteerX, 300)});
+  return s;
+}
+
+// The room's geometry catches every item, whatever the paddle does: one not
+// hit comes down into a return zone, one bounced lands in a basket. Only an
+// item so tall that its bottom stays below the paddle, the baskets and the
+// zones all along its arc (taller than 370 pixels) falls past everything:
+// the room with the first level's pictures that tall.
+fixtures::Bytes RoomWithTallFirstLevelItems() {
+  fixtures::PlaceholderScene room = *fixtures::FindPlaceholderScene("K12");
+  for (fixtures::PhObject& row : room.objects)
+    if (row.dataId >= kItemData && row.dataId < kItemData + kKinds) row.height = 400;
+  return fixtures::KrfArchive(fixtures::SceneArchiveEntries(room));
 }
 
 }  // namespace
@@ -76,19 +91,11 @@ int Heading(const fixtures::SceneRun& r, size_t tick, ObjectId item) {
 // third, of the other kind, bounces into the same basket: the game ends
 // through the blink to the book.
 TEST(BopIt, FreePlayScoresBySteeringAndEndsAtAWrongBasket) {
-  // Stations: kinds 0 and 1; items 12 and 11 of kind 0, then kind 1; all
-  // thrown to the left.
-  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{0, 1, 0, 1, 0, 1}, std::vector<int32_t>{1});
-  fixtures::SceneScenario s;
-  minigames::StartInTheBook(s);
-  s.setup.draws = draws.get();
-  s.setup.beforeRun = [draws] { draws->Restart(); };
-  s.watch.objects = Watched();
+  auto draws = FirstLevelDraws();
+  fixtures::SceneScenario s = SteeredFromTheBook(draws);
   s.frameLimit = 9000;
-  s.steps = minigames::Steps(minigames::FromTheBook(SCENE_BOP_IT, 1),
+  s.steps = minigames::Steps(s.steps,
                              std::vector<fixtures::SceneStep>{
-                                 fixtures::WaitVisible(kPaddle, 1, 900),
-                                 fixtures::PointAt(kSteerX, 300),
                                  fixtures::WaitObjectFrame(kUnits, 3, 1200),
                                  fixtures::WaitVisible(kUnits, 0, 1200),
                                  fixtures::Capture("blink hidden"),
@@ -107,6 +114,32 @@ TEST(BopIt, FreePlayScoresBySteeringAndEndsAtAWrongBasket) {
   for (int y = 17; y < 45; ++y)
     for (int x = 736; x < 781; ++x) differ += hidden->At(x, y) != shown->At(x, y);
   EXPECT_GT(differ, 50) << "the digits blink on screen";
+}
+
+// Difficulty 1: the first item falls past the steered paddle: no comment,
+// no score, the blink and the book.
+TEST(BopIt, FreePlayEndsAtAFall) {
+  auto draws = FirstLevelDraws();
+  fixtures::SceneScenario s = SteeredFromTheBook(draws);
+  s.setup.resources["K12.KRF"] = RoomWithTallFirstLevelItems();
+  s.steps = minigames::Steps(s.steps,
+                             std::vector<fixtures::SceneStep>{
+                                 fixtures::WaitVisible(kPaddle, 0, 1200),
+                                 fixtures::WaitVisible(kUnits, 0, 60),
+                                 fixtures::WaitVisible(kUnits, 1, 60),
+                                 fixtures::WaitScene(SCENE_MAIN_MENU, 900),
+                             });
+  fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_FALSE(Said(r, 546)) << "a fall is not a wrong basket";
+  const long over = r.Find([](const fixtures::TickRecord& t) {
+    return t.scene == SCENE_BOP_IT && t.objects[Slot(kPaddle)].present && t.objects[Slot(kPaddle)].visible == 0;
+  }, static_cast<size_t>(r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(kPaddle)].visible == 1; })));
+  ASSERT_GT(over, 0);
+  const fixtures::ObjectRecord& item = r.ticks[static_cast<size_t>(over)].objects[Slot(kItem + 12)];
+  EXPECT_EQ(item.visible, 1);
+  EXPECT_GT(item.y, 600) << "it came down below the room";
+  EXPECT_EQ(r.ticks[static_cast<size_t>(over)].objects[Slot(kUnits)].frame, 1u) << "nothing scored";
 }
 
 // Difficulty 4, the pointer left in the middle: nothing is hit, items come
@@ -226,7 +259,7 @@ TEST(BopIt, StoryFromTheMachineToThePrize) {
       fixtures::WaitVar(kVarPrizeTaken, 1, 300),
       fixtures::WaitDialogIdle(),
       // The revisit.
-      ClickHudButton(true),
+      minigames::ClickHudButton(true),
       fixtures::WaitScene(SCENE_MAP, 600),
       minigames::ClickOnRow("K01", 0xE0102),
       fixtures::WaitScene(SCENE_BOP_IT, 300),

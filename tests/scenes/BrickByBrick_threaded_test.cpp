@@ -8,9 +8,11 @@
 #include "adventure/SceneId.h"
 #include "engine/CCursor.h"
 #include "engine/CSprite.h"
-#include "scenes/CGameScene.h"
 #include "scenes/rules/BrickByBrickRules.h"
+#include "scenes/rules/DrumletRules.h"
+#include "tests/fixtures/MiniGamePlayers.h"
 #include "tests/fixtures/SceneHarness.h"
+#include "tests/fixtures/StoryPlaces.h"
 #include "tests/scenes/MiniGameSteps.h"
 
 using minigames::HexId;
@@ -23,6 +25,7 @@ constexpr ObjectId kFinishedWall = 0x10A01;
 constexpr ObjectId kFirstMark = 0x10A02;
 constexpr int32_t kCell = bricks::kCellSize;
 constexpr uint16_t kHeldOrder = 4000, kPutDownOrder = 3010;
+constexpr ObjectId kBrokenWall = 0x10901, kRepairedWall = 0x10903;  // in Drumlet's place
 
 ObjectId BrickId(int n) { return bricks::BrickKind(n).objectId; }
 
@@ -259,33 +262,33 @@ std::vector<fixtures::SceneStep> PlaceTurning(int level, int index) {
   return out;
 }
 
-// Drumlet's place as far as the puzzle needs it: at its first visit of a
-// run it leads straight back into the puzzle, later it stays.
-int g_drumletVisits = 0;
-class DrumletsPlace : public CGameScene {
- public:
-  int OnEvent(const SceneMessage&) override {
-    if (g_drumletVisits++ == 0) return LeaveTo(SCENE_BRICK_BY_BRICK);
-    return 1;
-  }
-};
+// From Drumlet's place into the puzzle: its line over, a click on the
+// broken wall.
+std::vector<fixtures::SceneStep> ThroughTheWall() {
+  return {fixtures::WaitScene(SCENE_DRUMLETS_PLACE, 900), fixtures::WaitFrames(5), fixtures::WaitDialogIdle(0, 1500),
+          fixtures::ClickAt((drumlet_rules::kWallLeft + drumlet_rules::kWallRight) / 2,
+                            (drumlet_rules::kWallTop + drumlet_rules::kWallBottom) / 2),
+          fixtures::WaitScene(SCENE_BRICK_BY_BRICK, 900)};
+}
 
 }  // namespace
 
-// The story at difficulty 4, entered directly: the introduction, the first
-// wall built with turns (a turn's click lays nothing down), a turned brick
-// left in the tray when the player goes by the map and comes back (the level
-// resumes, the brick lies as the level starts it), the cheat word to the end:
-// the finished wall, the puzzle solved, the fade and Drumlet's place.
+// The story at difficulty 4, entered by a click on the broken wall in
+// Drumlet's place: the introduction, the first wall built with turns (a
+// turn's click lays nothing down), a turned brick left in the tray when the
+// player goes by the map and through the wall again (the level resumes, the
+// brick lies as the level starts it), the cheat word to the end: the finished
+// wall, the puzzle solved, the fade and Drumlet's place with its wall
+// repaired.
 TEST(BrickByBrick, StoryAtDifficultyFour) {
   fixtures::SceneScenario s;
-  s.setup.enter = SCENE_BRICK_BY_BRICK;
+  s.setup.enter = SCENE_MAP;
   s.setup.difficulty = 4;
   s.setup.progress = GAME_PROGRESS_RUNNING;
   s.setup.cheatMode = true;
-  s.setup.variables = {{kVarIntroduction, 1}};
-  s.scenes = {{SCENE_DRUMLETS_PLACE, [] { return static_cast<CScene*>(new DrumletsPlace); }}};
+  s.setup.variables = {{kVarIntroduction, 1}, {story_places::kStage, 3}};
   s.watch.objects = Watched();
+  s.watch.objects.insert(s.watch.objects.end(), {kBrokenWall, kRepairedWall});
   s.watch.variables = {kVarSolved, kVarLevel, kVarIntroduction};
   s.frameLimit = 20000;
 
@@ -297,17 +300,15 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
     level0.insert(level0.end(), steps.begin(), steps.end());
   }
   s.steps = minigames::Steps(
-      std::vector<fixtures::SceneStep>{fixtures::Do("first visit", [](fixtures::StepContext&) { g_drumletVisits = 0; }),
-                                       fixtures::WaitScene(SCENE_BRICK_BY_BRICK), fixtures::WaitVisible(BrickId(1), 1, 300),
-                                       fixtures::WaitDialogIdle()},
+      minigames::OnTheMapTo(SCENE_DRUMLETS_PLACE), ThroughTheWall(),
+      std::vector<fixtures::SceneStep>{fixtures::WaitVisible(BrickId(1), 1, 300), fixtures::WaitDialogIdle()},
       level0,
       std::vector<fixtures::SceneStep>{fixtures::WaitObjectFrame(kLevelDisplay, 2, 1500), fixtures::WaitDialogIdle()},
       PickUp(two.brick, two.hardOrientation, two.startX, two.startY),
       Turn(two.brick, true, static_cast<uint32_t>(bricks::TurnedOn(two.hardOrientation, 4))),
       LayAt(two.brick, bricks::TurnedOn(two.hardOrientation, 4), 565, 427),
-      minigames::ByTheMapTo(SCENE_DRUMLETS_PLACE),
-      std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_BRICK_BY_BRICK, 900),
-                                       fixtures::WaitObjectFrame(kLevelDisplay, 2, 300), fixtures::WaitFrames(5)},
+      minigames::ByTheMapTo(SCENE_DRUMLETS_PLACE), ThroughTheWall(),
+      std::vector<fixtures::SceneStep>{fixtures::WaitObjectFrame(kLevelDisplay, 2, 300), fixtures::WaitFrames(5)},
       PickUp(two.brick, two.hardOrientation, two.startX, two.startY),
       std::vector<fixtures::SceneStep>{
           fixtures::WaitFrames(3),
@@ -320,7 +321,6 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
           fixtures::WaitVisible(kFinishedWall, 1, 1500),
           fixtures::Capture("finished"),
           fixtures::WaitScene(SCENE_DRUMLETS_PLACE, 900),
-          fixtures::WaitFrames(5),
       });
   const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
   ASSERT_TRUE(r.ok()) << r.failure;
@@ -347,6 +347,9 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
   const fixtures::TickRecord& last = r.ticks.back();
   EXPECT_EQ(last.variables[0], 1);
   EXPECT_EQ(last.scene, SCENE_DRUMLETS_PLACE);
+  const size_t walls = Watched().size();
+  EXPECT_FALSE(last.objects[walls].visible) << "the broken wall is gone";
+  EXPECT_TRUE(last.objects[walls + 1].visible) << "the wall stands repaired";
 
   // The finished wall on the screen over the wall's cells.
   const fixtures::CapturedFrame* f = r.Frame("finished");
@@ -355,4 +358,44 @@ TEST(BrickByBrick, StoryAtDifficultyFour) {
   EXPECT_NE(wall, ground);
   const uint16_t cellGround = static_cast<uint16_t>(((60 >> 3) << 11) | ((70 >> 2) << 5) | (90 >> 3));
   EXPECT_NE(wall, cellGround) << "the wall's background is covered";
+}
+
+// The player of the whole-story tests, in the story at difficulty 2 where
+// earlier visits left off at the ninth wall: through Drumlet's broken wall,
+// the last two walls built brick by brick, done once Drumlet's place is back
+// with the puzzle solved.
+TEST(BrickByBrick, ThePlayerFinishesAStoryResumedAtTheNinthWall) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_DRUMLETS_PLACE;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.setup.variables = {{kVarLevel, 8}, {story_places::kStage, 3}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarSolved, kVarLevel, kVarIntroduction};
+  s.frameLimit = 20000;
+  const players::Steps play = players::PlayBrickByBrick({SCENE_BRICK_BY_BRICK, players::Mode::Story, 2});
+  ASSERT_TRUE(play);
+  s.steps = minigames::Steps(ThroughTheWall(), *play);
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 470));
+  EXPECT_TRUE(Said(r, 471));
+  const long first = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_BRICK_BY_BRICK && Rec(t, kLevelDisplay).visible; });
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(first)], kLevelDisplay).frame, 9u) << "the story went on where it was left";
+  // Every brick of the last wall came to stand in its place.
+  const long built = r.Find([](const fixtures::TickRecord& t) { return Rec(t, kFinishedWall).visible != 0; });
+  ASSERT_GT(built, first);
+  for (const bricks::LevelBrick& b : bricks::LevelBricks(9)) {
+    SCOPED_TRACE(b.brick);
+    EXPECT_GE(r.Find([&b](const fixtures::TickRecord& t) {
+      return Rec(t, BrickId(b.brick)).x == b.solutionX && Rec(t, BrickId(b.brick)).y == b.solutionY &&
+             Rec(t, BrickId(b.brick)).frame == static_cast<uint32_t>(b.orientation) && Rec(t, kLevelDisplay).frame == 10;
+    }),
+              0);
+  }
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.scene, SCENE_DRUMLETS_PLACE);
+  EXPECT_EQ(last.variables[0], 1);
 }

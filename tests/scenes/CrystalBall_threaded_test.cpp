@@ -203,6 +203,41 @@ TEST(CrystalBall, FreePlayAPotWonAndTheCheatWord) {
   EXPECT_GT(differ, 20);
 }
 
+// Every turn's symbol asks for the wand: the player's press on that prop,
+// not on the ball, takes the pot; the hero's wand reaction hides the prop
+// while it is in the hero's hand and puts it back.
+TEST(CrystalBall, FreePlayAPotWonAtTheWand) {
+  constexpr ObjectId kWand = 0x10804, kHeroWand = 0x20808;
+  // 3 everywhere: the symbol draw gives 3 (the wand) while the pot holds one
+  // token; the others answer it too, 1.2 s later.
+  auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{3});
+  fixtures::SceneScenario s = FreePlay();
+  s.setup.draws = draws.get();
+  s.setup.beforeRun = [draws] { draws->Restart(); };
+  s.watch.objects.insert(s.watch.objects.end(), {kWand, kHeroWand});
+  const size_t wand = s.watch.objects.size() - 2, heroWand = wand + 1;
+  s.steps = minigames::Steps(minigames::FromTheBook(SCENE_CRYSTAL_BALL, 1), TakeTurn(),
+                             std::vector<fixtures::SceneStep>{
+                                 AnswerTheBall(),
+                                 fixtures::WaitVisible(kPlayerFirstToken + 9, 1, 900),
+                                 fixtures::WaitDialogIdle(),
+                             });
+  fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 373)) << "the player took the pot";
+  EXPECT_LT(r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(SymbolObject(1))].visible == 1; }), 0)
+      << "the ball's own symbol never showed";
+  const long reacted = r.Find([heroWand](const fixtures::TickRecord& t) { return t.objects[heroWand].visible == 1; });
+  ASSERT_GE(reacted, 0) << "the hero's wand reaction";
+  EXPECT_EQ(r.ticks[static_cast<size_t>(reacted)].objects[Slot(SymbolObject(3))].visible, 1);
+  const long taken = r.Find([wand](const fixtures::TickRecord& t) { return t.objects[wand].visible == 0; },
+                            static_cast<size_t>(reacted));
+  ASSERT_GE(taken, 0) << "the wand in the hero's hand";
+  EXPECT_GE(r.Find([wand](const fixtures::TickRecord& t) { return t.objects[wand].visible == 1; }, static_cast<size_t>(taken)),
+            0)
+      << "and back on the table";
+}
+
 // The player drained to one token pays it at its turn and drops out first:
 // line 392 and the book. Without a sound device.
 TEST(CrystalBall, FreePlayThePlayerDrainedDropsOut) {

@@ -258,6 +258,7 @@ TEST(DartThrowing, StoryThroughTheMap) {
     return n;
   };
   EXPECT_EQ(count(47), 1) << "the greeting on the first visit only";
+  EXPECT_EQ(count(64), 2) << "the partner answers the action with the offer at each visit";
   EXPECT_TRUE(Said(r, 104));
   EXPECT_TRUE(Said(r, 106));
   EXPECT_FALSE(offerOpen) << "the partner's offer is closed after the match";

@@ -3,14 +3,14 @@
 // pointing at pieces and clicking their arrows as a player does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <map>
-#include <queue>
-#include <set>
 
 #include "adventure/SceneId.h"
 #include "engine/CSprite.h"
 #include "scenes/rules/LockoutRules.h"
+#include "tests/fixtures/LockoutPlayer.h"
+#include "tests/fixtures/MiniGamePlayers.h"
 #include "tests/fixtures/PlaceholderPaint.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -20,18 +20,17 @@ using minigames::HexId;
 
 namespace {
 
-constexpr ObjectId kMainFirst = 0x10601;
-constexpr ObjectId kBlockerFirst = 0x1060C;
 constexpr ObjectId kSolvedMark = 0x1060B;
-constexpr ObjectId kArrowFirst = 0x20602;
 constexpr ObjectId kProgress = 0x20606;
 constexpr ObjectId kResetButton = 0x20607;
 constexpr StateVarId kVarWon = 0x10601, kVarPuzzle = 0x10602;
 constexpr ItemId kPrize = 0xA2601;
 
-ObjectId MainPiece(int puzzle) { return kMainFirst + static_cast<ObjectId>(puzzle); }
-ObjectId Blocker(int slot) { return kBlockerFirst + static_cast<ObjectId>(slot - 1); }
-ObjectId Arrow(Direction d) { return kArrowFirst + static_cast<ObjectId>(ArrowIndex(d)); }
+using lockout_play::Arrow;
+using lockout_play::Blocker;
+using lockout_play::MainPiece;
+using lockout_play::Move;
+using lockout_play::Solution;
 
 // Watched objects, in record order.
 std::vector<ObjectId> Watched() {
@@ -53,37 +52,6 @@ const fixtures::ObjectRecord& Rec(const fixtures::TickRecord& t, ObjectId id) {
 
 // The middle of a cell's tile, where the player points at its piece.
 std::pair<int32_t, int32_t> TileMiddle(int cell) { return minigames::MiddleOf("K06", 0x10611 + static_cast<uint32_t>(cell)); }
-
-// The shortest list of offered moves that solves a board.
-struct Move {
-  int slot;
-  Direction d;
-};
-std::vector<Move> Solution(const Board& start, bool blockersMovable) {
-  std::map<std::array<int, kSlots>, std::pair<std::array<int, kSlots>, Move>> from;
-  std::queue<Board> open;
-  open.push(start);
-  from[start.slotCell] = {start.slotCell, {-1, kDown}};
-  while (!open.empty()) {
-    const Board b = open.front();
-    open.pop();
-    for (int slot : SelectableSlots(b, blockersMovable))
-      for (Direction d : kArrowOrder) {
-        if (!b.Offered(slot, d)) continue;
-        Board next = b;
-        next.Move(slot, b.Destination(slot, d));
-        if (from.count(next.slotCell)) continue;
-        from[next.slotCell] = {b.slotCell, {slot, d}};
-        if (slot == kMainSlot && next.Solved()) {
-          std::vector<Move> path;
-          for (auto at = next.slotCell; at != start.slotCell; at = from[at].first) path.insert(path.begin(), from[at].second);
-          return path;
-        }
-        open.push(next);
-      }
-  }
-  return {};
-}
 
 // One move as a player makes it: the pointer on the piece's tile (arrows
 // offered), then a click on the arrow; done when the piece came to rest.
@@ -307,4 +275,221 @@ TEST(Lockout, FreePlayFromTheBookToItsEnd) {
   const uint16_t ground = frame->At(700, 560);
   EXPECT_NE(frame->At(piece.x + 18, piece.y + 22), ground) << "the piece stands on its cell";
   EXPECT_NE(frame->At(piece.x + 18, piece.y + 22), frame->At(piece.x + 18, piece.y + 60));
+}
+
+namespace {
+
+constexpr StateVarId kVarBalloonGiven = 0x10501;
+constexpr ItemId kBalloon = 0xA2B01;
+constexpr ObjectId kOnlooker = 0x20501;  // the onlooker's picture in the dart place
+
+bool Holds(const fixtures::TickRecord& t, ItemId item) {
+  return std::find(t.held.begin(), t.held.end(), item) != t.held.end();
+}
+
+// The four arrows as they stand now.
+std::vector<fixtures::ObjectRecord> Arrows(fixtures::StepContext& c) {
+  std::vector<fixtures::ObjectRecord> out;
+  for (Direction d : kArrowOrder) {
+    auto* a = dynamic_cast<CSprite*>(c.Object(Arrow(d)));
+    out.push_back(a ? fixtures::ObjectRecord{1, a->visible, a->frame, a->x, a->y, a->order} : fixtures::ObjectRecord{});
+  }
+  return out;
+}
+
+// The pointer on a piece's cell; done once the arrows of a move it is
+// offered stand around it.
+std::vector<fixtures::SceneStep> Select(const Board& board, int slot) {
+  const int cell = board.slotCell[slot];
+  Direction offered = kDown;
+  for (Direction d : kArrowOrder)
+    if (board.Offered(slot, d)) offered = d;
+  const auto [tx, ty] = TileMiddle(cell);
+  const Point at = ArrowPosition(offered, slot, cell);
+  return {fixtures::PointAt(tx, ty),
+          fixtures::WaitUntil("arrows around slot " + std::to_string(slot), [offered, at](fixtures::StepContext& c) {
+            auto* a = dynamic_cast<CSprite*>(c.Object(Arrow(offered)));
+            return a && a->visible && a->x == at.x && a->y == at.y;
+          }, 30)};
+}
+
+// In the dart place once its line is over: action 1 on the onlooker.
+std::vector<fixtures::SceneStep> AskTheOnlooker() {
+  return {fixtures::WaitScene(SCENE_DART_THROWING, 900), fixtures::WaitFrames(5), fixtures::WaitDialogIdle(0, 1500),
+          fixtures::ChooseActionOn(kOnlooker, 1)};
+}
+
+}  // namespace
+
+// The story at difficulty 4 through the dart place, three puzzles solved on
+// earlier visits: the onlooker asks for the balloon, takes it and sends the
+// hero to the puzzle; the fourth puzzle solved and stored; on the fifth the
+// cell a blocker of the fourth still names selects nothing; a way round by
+// the map resumes the fifth; the cheat word with a blocker selected solves
+// the tenth with the main piece, the closing lines give the prize and the
+// dart place comes back, where the onlooker now only talks.
+TEST(Lockout, StoryThroughTheDartPlace) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_MAP;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 4;
+  s.setup.variables = {{kVarPuzzle, 3}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarWon, kVarPuzzle, kVarBalloonGiven};
+  s.frameLimit = 30000;
+
+  Board board = BoardOf(4, 3);
+  const std::vector<fixtures::SceneStep> fourth = PlayMoves(board, 3, Solution(board, true));
+  // The fifth puzzle has four blockers: slot 5 still names its cell on the
+  // fourth board.
+  board.SetUp(Puzzles(4)[4]);
+  ASSERT_EQ(board.count, 5);
+  const int phantom = board.slotCell[5];
+  ASSERT_TRUE(board.OnBoard(phantom) && board.Empty(phantom));
+  int blocker = 1;
+  while (blocker < board.count && !board.Offered(blocker, kDown) && !board.Offered(blocker, kLeft) &&
+         !board.Offered(blocker, kRight) && !board.Offered(blocker, kUp))
+    ++blocker;
+  ASSERT_LT(blocker, board.count) << "a blocker of the fifth puzzle that can move";
+  const auto [ox, oy] = minigames::MiddleOf("K05", kOnlooker);
+  const auto [fx, fy] = TileMiddle(phantom);
+
+  std::vector<fixtures::ObjectRecord> aroundMain, afterPhantom;
+  bool stayed = false;
+  s.steps = minigames::Steps(
+      minigames::OnTheMapTo(SCENE_DART_THROWING), AskTheOnlooker(),
+      std::vector<fixtures::SceneStep>{
+          fixtures::WaitDialogIdle(0, 1500),
+          fixtures::TypeWord("pluvok"),
+          fixtures::WaitFrames(2),
+          fixtures::TypeWord("tassorbin"),
+          fixtures::WaitUntil("the balloon held",
+                              [](fixtures::StepContext& c) { return c.Object(kBalloon) != nullptr && c.CurrentScene() == SCENE_DART_THROWING; }),
+          fixtures::DragItem(kBalloon, ox, oy),
+          fixtures::WaitVar(kVarBalloonGiven, 1),
+      },
+      AskTheOnlooker(),
+      std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_LOCKOUT, 1500), WaitPuzzle(3), fixtures::WaitDialogIdle(0, 1500)},
+      fourth,
+      std::vector<fixtures::SceneStep>{WaitPuzzle(4), fixtures::WaitDialogIdle(0, 1500)}, Select(board, kMainSlot),
+      std::vector<fixtures::SceneStep>{
+          fixtures::Do("arrows around the main piece", [&aroundMain](fixtures::StepContext& c) { aroundMain = Arrows(c); }),
+          fixtures::PointAt(fx, fy),
+          fixtures::WaitFrames(5),
+          fixtures::Do("arrows after the phantom's cell", [&afterPhantom](fixtures::StepContext& c) { afterPhantom = Arrows(c); }),
+      },
+      minigames::ByTheMapTo(SCENE_DART_THROWING), AskTheOnlooker(),
+      std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_LOCKOUT, 1500), WaitPuzzle(4), fixtures::WaitDialogIdle(0, 1500)},
+      Select(board, blocker),
+      std::vector<fixtures::SceneStep>{
+          fixtures::TypeWord("zimpoqu"),
+          fixtures::WaitUntil("the prize", [](fixtures::StepContext& c) { return c.Var(kVarWon) == 1; }, 1500),
+      },
+      AskTheOnlooker(),
+      std::vector<fixtures::SceneStep>{
+          fixtures::WaitDialogIdle(0, 1500),
+          fixtures::WaitFrames(60),
+          fixtures::Do("still in the dart place", [&stayed](fixtures::StepContext& c) {
+            stayed = c.CurrentScene() == SCENE_DART_THROWING;
+          }),
+      });
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+
+  // The onlooker's answers: the balloon asked for, thanks and the hint, and
+  // after the puzzle only talk.
+  EXPECT_TRUE(Said(r, 66));
+  EXPECT_TRUE(Said(r, 67));
+  EXPECT_TRUE(Said(r, 70));
+  EXPECT_TRUE(Said(r, 112));
+  EXPECT_FALSE(Said(r, 109));
+
+  // The fourth puzzle solved and stored before the fifth showed.
+  const long stored = r.Find([](const fixtures::TickRecord& t) { return t.variables[1] == 4; });
+  ASSERT_GT(stored, 0);
+  const Point centre = SpritePosition(kMainSlot, kTargetCell);
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(stored)], MainPiece(3)).x, centre.x);
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(stored)], MainPiece(3)).y, centre.y);
+
+  // Pointing at the phantom's cell selected nothing: the arrows stayed.
+  ASSERT_EQ(aroundMain.size(), 4u);
+  EXPECT_EQ(afterPhantom, aroundMain);
+  EXPECT_TRUE(std::any_of(aroundMain.begin(), aroundMain.end(), [](const fixtures::ObjectRecord& a) { return a.visible; }));
+
+  // Back from the map the fifth puzzle again, set up from its table.
+  const long away = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_MAP; }, static_cast<size_t>(stored));
+  ASSERT_GT(away, stored);
+  const long resumed = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_LOCKOUT && Rec(t, MainPiece(4)).visible; },
+                              static_cast<size_t>(away));
+  ASSERT_GT(resumed, away);
+  const Board fifth = BoardOf(4, 4);
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(resumed)], MainPiece(4)).x, SpritePosition(kMainSlot, fifth.slotCell[0]).x);
+  EXPECT_EQ(r.ticks[static_cast<size_t>(resumed)].variables[1], 4);
+
+  // The cheat word took the tenth's main piece to the centre, whatever was
+  // selected; its blockers stayed on their cells.
+  const Board tenth = BoardOf(4, 9);
+  const long solved = r.Find([&](const fixtures::TickRecord& t) {
+    return Rec(t, MainPiece(9)).visible && Rec(t, MainPiece(9)).x == centre.x && Rec(t, MainPiece(9)).y == centre.y;
+  });
+  ASSERT_GT(solved, resumed);
+  for (int slot = 1; slot < tenth.count; ++slot) {
+    SCOPED_TRACE(slot);
+    const Point at = SpritePosition(slot, tenth.slotCell[slot]);
+    EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(solved)], Blocker(slot)).x, at.x);
+    EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(solved)], Blocker(slot)).y, at.y);
+  }
+  EXPECT_TRUE(Said(r, 121));
+  EXPECT_TRUE(Said(r, 122));
+  const long given = r.Find([](const fixtures::TickRecord& t) { return Holds(t, kPrize); });
+  ASSERT_GT(given, solved);
+  EXPECT_EQ(r.ticks[static_cast<size_t>(given)].scene, SCENE_LOCKOUT) << "given as line 122 ends";
+  EXPECT_EQ(r.ticks[static_cast<size_t>(given)].variables[0], 1);
+
+  EXPECT_TRUE(stayed) << "with the puzzle solved the onlooker's action leads nowhere";
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.scene, SCENE_DART_THROWING);
+  EXPECT_EQ(last.variables[0], 1);
+  EXPECT_TRUE(Holds(last, kPrize));
+}
+
+// The player of the whole-story tests, in the story at difficulty 2 where
+// earlier visits left off at the eighth puzzle: it plays the last three
+// with the main piece alone and is done once the prize is held and the dart
+// place is back.
+TEST(Lockout, ThePlayerFinishesAStoryResumedAtTheEighthPuzzle) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_DART_THROWING;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.setup.variables = {{kVarPuzzle, 7}, {kVarBalloonGiven, 1}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarWon, kVarPuzzle};
+  s.frameLimit = 20000;
+  const players::Steps play = players::PlayLockout({SCENE_LOCKOUT, players::Mode::Story, 2});
+  ASSERT_TRUE(play);
+  s.steps = minigames::Steps(AskTheOnlooker(), std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_LOCKOUT, 1500)}, *play,
+                             std::vector<fixtures::SceneStep>{fixtures::WaitFrames(5)});
+
+  const fixtures::SceneRun r = fixtures::RunSceneTwice(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(Said(r, 109));
+  EXPECT_TRUE(Said(r, 121));
+  EXPECT_FALSE(Rec(r.ticks[static_cast<size_t>(r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_LOCKOUT; }))],
+                   MainPiece(6))
+                   .visible)
+      << "the story went on where it was left";
+  for (int puzzle : {7, 8, 9}) {
+    SCOPED_TRACE(puzzle);
+    const Point centre = SpritePosition(kMainSlot, kTargetCell);
+    EXPECT_GE(r.Find([&](const fixtures::TickRecord& t) {
+      return Rec(t, MainPiece(puzzle)).visible && Rec(t, MainPiece(puzzle)).x == centre.x && Rec(t, MainPiece(puzzle)).y == centre.y;
+    }),
+              0);
+  }
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.scene, SCENE_DART_THROWING);
+  EXPECT_EQ(last.variables[0], 1);
+  EXPECT_TRUE(Holds(last, kPrize));
 }

@@ -61,6 +61,26 @@ inline fixtures::SceneStep ClickOnSprite(uint32_t objectId, uint64_t budget = 18
           }};
 }
 
+// A click on the heads-up map or options button where it stands now.
+inline fixtures::SceneStep ClickHudButton(bool map) {
+  return {map ? "click the map button" : "click the options button", 300, [map](fixtures::StepContext& c) {
+            CHudButton* b = map ? c.engine->mapButton : c.engine->optionsButton;
+            if (!b) {
+              c.Fail("no button");
+              return false;
+            }
+            if (!c.scratch.count("x")) {
+              POINT size{};
+              b->GetFrameSize(&size, 0);
+              int32_t sx, sy;
+              c.Scroll(&sx, &sy);
+              c.scratch["x"] = b->x + size.x / 2 + sx;
+              c.scratch["y"] = b->y + size.y / 2 + sy;
+            }
+            return fixtures::ClickAt(static_cast<int32_t>(c.scratch["x"]), static_cast<int32_t>(c.scratch["y"]), 0).run(c);
+          }};
+}
+
 // From the book's title page: mini-games, the game's entry, a difficulty
 // (1-4); done once the game's scene is current.
 inline std::vector<fixtures::SceneStep> FromTheBook(SceneId game, int difficulty) {
