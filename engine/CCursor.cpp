@@ -118,7 +118,13 @@ void CCursor::BusyFrame() {
   if (!display_) return;
   if (fill_.load()) display_->FillScreen(0, 0);
   display_->SaveFrame();
+  // Busy frames come whenever this thread gets to run, not at the game's
+  // frames: the outline's pulse stays where the last frame of the game left
+  // it, so what the game shows after a busy period does not depend on how
+  // many busy frames the scheduler allowed.
+  pulseHeld = 1;
   CAnimation::Draw(display_);
+  pulseHeld = 0;
   display_->ShowSavedFrame();
 }
 

@@ -290,7 +290,7 @@ uint32_t CSprite::BuildDrawFlags() {
 }
 
 void CSprite::PulseStep() {
-  if (!bitmap || !pulseTimer.IsExpired()) return;
+  if (!bitmap || pulseHeld || !pulseTimer.IsExpired()) return;
   pulseTimer.Start(20);
   int32_t greenShift = 5;
   int32_t redShift = 10;

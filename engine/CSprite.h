@@ -117,6 +117,9 @@ class CSprite : public CObject {
   uint32_t outlineColor = 0;
   int32_t outlineRising = 1;
   CTimer pulseTimer;
+  // While set, a draw shows the outline in its present colour without
+  // stepping the pulse.
+  int32_t pulseHeld = 0;
   int32_t pixelFormat = 0;
 
  protected:

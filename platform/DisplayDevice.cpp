@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Backend.h"
+#include "platform/BulkCopy.h"
 #include "platform/Env.h"
 
 namespace plat {
@@ -89,7 +90,7 @@ void DisplayDevice::QueuePresent(const Surface16& frame) {
   f.pitch = frame.Pitch();
   f.is565 = frame.Is565();
   f.pixels.resize(static_cast<size_t>(f.pitch / 2) * f.height);
-  std::memcpy(f.pixels.data(), frame.Pixels(), f.pixels.size() * 2);
+  CopyBytes(f.pixels.data(), frame.Pixels(), f.pixels.size() * 2);
   pending_.push_back(std::move(f));
   ++queuedTotal_;
 }

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/BulkCopy.h"
+
 namespace plat {
 
 namespace {
@@ -94,7 +96,7 @@ void CopySameSize(Surface16& dst, Rect d, const Surface16& src, Rect s, const ui
   if (!key && !same && d.left == 0 && s.left == 0 && w == dst.Width() && w == src.Width() &&
       dst.Pitch() == src.Pitch()) {
     // Whole rows of equal pitch lie in one block.
-    std::memcpy(dst.Row(d.top), src.Row(s.top), static_cast<size_t>(dst.Pitch()) * h);
+    CopyBytes(dst.Row(d.top), src.Row(s.top), static_cast<size_t>(dst.Pitch()) * h);
     return;
   }
   // Overlapping rows of one surface go bottom-up when the target lies lower.
@@ -111,7 +113,7 @@ void CopySameSize(Surface16& dst, Rect d, const Surface16& src, Rect s, const ui
         CopyRowKeyed(out, in, w, *key);
       }
     } else {
-      std::memmove(out, in, static_cast<size_t>(w) * 2);
+      CopyBytes(out, in, static_cast<size_t>(w) * 2);
     }
   }
 }
@@ -153,7 +155,7 @@ Surface16::Result Surface16::Copy(Surface16& dst, const Rect& dstRect, const Sur
   if (&dst == &src) {
     Surface16 copy;
     if (!copy.Create(src.width_, src.height_, src.is565_)) return kInvalid;
-    std::memcpy(copy.pixels_.get(), src.pixels_.get(), static_cast<size_t>(src.pitch_) * src.height_);
+    CopyBytes(copy.pixels_.get(), src.pixels_.get(), static_cast<size_t>(src.pitch_) * src.height_);
     CopyStretched(dst, dstRect, copy, srcRect, key);
   } else {
     CopyStretched(dst, dstRect, src, srcRect, key);

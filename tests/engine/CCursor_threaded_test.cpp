@@ -230,4 +230,35 @@ TEST_F(CursorFixture, StoppingWorksInEveryModeAndDrawingNeverWaitsForAStoppedThr
   });
 }
 
+// The outline pulses with the game's frames only: busy frames come when the
+// scheduler lets the cursor thread run, so stepping the pulse there made
+// the frames after a scene switch differ from run to run.
+TEST_F(CursorFixture, BusyFramesLeaveTheOutlinesPulseWhereTheGamesFramesPutIt) {
+  ASSERT_EQ(cursor.Init(&display, &input, 0), 1);
+  cursor.outlineBaseColor = cursor.outlineColor = display.MakeColor(255, 0, 0);
+  cursor.outline = 1;
+  cursor.pixelFormat = PIXEL_FORMAT_565;
+  cursor.StartPulseTimer();
+  clock.AdvanceTo(25 * plat::kNsPerMs);
+  cursor.SetKind(CURSOR_NORMAL);
+  cursor.SetPosition(100, 100);
+  WithinLimit([&] { cursor.Draw(&display); });
+  const uint32_t stepped = cursor.outlineColor;
+  EXPECT_NE(stepped, cursor.outlineBaseColor) << "an ordinary draw steps the pulse";
+
+  cursor.SetKind(CURSOR_WAIT);
+  cursor.SetBusy(1);
+  ASSERT_TRUE(BusyWaitsUntil(65));
+  for (int64_t t = 65; t <= 185; t += 40) {
+    clock.AdvanceTo(t * plat::kNsPerMs);
+    ASSERT_TRUE(BusyWaitsUntil(t + 40));
+  }
+  WithinLimit([&] { cursor.SetBusy(0); });
+  EXPECT_EQ(cursor.outlineColor, stepped);
+
+  cursor.SetKind(CURSOR_NORMAL);
+  WithinLimit([&] { cursor.Draw(&display); });
+  EXPECT_NE(cursor.outlineColor, stepped) << "the game's next frame steps it again";
+}
+
 }  // namespace

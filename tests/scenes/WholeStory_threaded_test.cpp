@@ -196,7 +196,8 @@ std::optional<Steps> Played(const Game& g) {
   return *play;
 }
 
-// From the map to the game's place and through the game to its prize.
+// From the map to the game's place, through the game to its prize, and back
+// on the map.
 std::optional<Steps> Leg(const Game& g) {
   std::optional<Steps> play = Played(g);
   if (!play) return std::nullopt;
@@ -208,9 +209,6 @@ std::optional<Steps> Leg(const Game& g) {
                 fixtures::DragItemOnObject(kBalloonPrize, kOnlookerIdle), fixtures::WaitVar(0x10501, 1, 300),
                 fixtures::WaitDialogIdle(0, 1500), fixtures::ChooseActionOn(kOnlookerIdle, 1),
                 fixtures::WaitScene(SCENE_LOCKOUT, 1200)};
-  } else if (g.scene == SCENE_DART_THROWING) {
-    // Back from the lockout in the dart place: the match is the place's.
-    way = Steps{fixtures::WaitScene(SCENE_DART_THROWING, 1200), fixtures::WaitDialogIdle(0, 1500)};
   } else if (g.scene == SCENE_BRICK_BY_BRICK) {
     way = minigames::OnTheMapTo(SCENE_DRUMLETS_PLACE) +
           Steps{fixtures::WaitScene(SCENE_DRUMLETS_PLACE), WaitDialogNode(443), fixtures::WaitDialogIdle(),
@@ -228,8 +226,7 @@ std::optional<Steps> Leg(const Game& g) {
   }
   const std::string name = g.name;
   return way + *play + after +
-         Steps{WaitHeld(g.prize, true), fixtures::WaitFrames(5), fixtures::Capture("after " + name)} +
-         (g.scene == SCENE_LOCKOUT ? Steps{} : Steps{ToTheMap()});
+         Steps{WaitHeld(g.prize, true), fixtures::WaitFrames(5), fixtures::Capture("after " + name), ToTheMap()};
 }
 
 // The prizes that decorate the house and the garden, each dropped where it
@@ -303,36 +300,36 @@ Steps TheFinale() {
          };
 }
 
-// The whole story as two runs of the game, and where it stops early.
+// The whole story as two runs of the game. A game without a player yet is
+// passed over (with what only its prize opens), and then the ending is not
+// reached.
 struct Story {
   Steps first, second;
-  std::string missing;  // the first game without a player (empty: none)
+  std::vector<std::string> missing;
 };
 
 Story Plan(Moments& moments) {
   Story story;
   story.first = TheOpening() + Steps{Note(moments, "map")};
   Steps* steps = &story.first;
-  bool restarted = false;
-  auto restart = [&] {
-    *steps = *steps + Steps{Note(moments, "closed"), fixtures::CloseWindow()};
-    story.second = TheRestart() + Steps{Note(moments, "loaded")};
-    steps = &story.second;
-    restarted = true;
-  };
   for (const std::vector<Game>* half : {&kFirstHalf, &kSecondHalf}) {
     for (const Game& g : *half) {
-      std::optional<Steps> leg = Leg(g);
+      const bool opened = g.scene != SCENE_LOCKOUT || std::find(story.missing.begin(), story.missing.end(),
+                                                                 "balloon help") == story.missing.end();
+      std::optional<Steps> leg = opened ? Leg(g) : std::nullopt;
       if (!leg) {
-        story.missing = g.name;
-        if (!restarted) restart();
-        return story;
+        story.missing.push_back(g.name);
+        continue;
       }
       *steps = *steps + *leg + Steps{Note(moments, std::string("after ") + g.name)};
     }
-    if (!restarted) restart();
+    if (half == &kFirstHalf) {
+      story.first = story.first + Steps{Note(moments, "closed"), fixtures::CloseWindow()};
+      story.second = TheRestart() + Steps{Note(moments, "loaded")};
+      steps = &story.second;
+    }
   }
-  story.second = story.second + TheFinale() + Steps{Note(moments, "end")};
+  if (story.missing.empty()) story.second = story.second + TheFinale() + Steps{Note(moments, "end")};
   return story;
 }
 
@@ -340,7 +337,7 @@ struct StoryRuns {
   fixtures::SceneRun first, second;
   Moments moments;
   std::map<std::string, fixtures::Bytes> files;  // the folder after the second run
-  std::string missing;
+  std::vector<std::string> missing;
 };
 
 std::filesystem::path FolderOf(const std::string& name) {
@@ -412,7 +409,12 @@ std::string Differs(const fixtures::SceneRun& a, const fixtures::SceneRun& b) {
     while (i < a.ticks.size() && i < b.ticks.size() && a.ticks[i] == b.ticks[i]) ++i;
     return "tick " + std::to_string(i) + " of " + std::to_string(a.ticks.size()) + "/" + std::to_string(b.ticks.size());
   }
-  if (a.frameHashes != b.frameHashes) return "the presented frames";
+  if (a.frameHashes != b.frameHashes) {
+    size_t i = 0;
+    while (i < a.frameHashes.size() && i < b.frameHashes.size() && a.frameHashes[i] == b.frameHashes[i]) ++i;
+    return "presented frame " + std::to_string(i + 1) + " of " + std::to_string(a.frameHashes.size()) + "/" +
+           std::to_string(b.frameHashes.size());
+  }
   if (a.captured.size() != b.captured.size()) return "the number of captures";
   for (size_t i = 0; i < a.captured.size(); ++i)
     if (a.captured[i].name != b.captured[i].name || a.captured[i].pixels != b.captured[i].pixels)
@@ -472,15 +474,20 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
             (std::vector<SceneId>{SCENE_INTRO, SCENE_MAIN_MENU, SCENE_MAP}));
   EXPECT_EQ(m.at("loaded"), m.at("closed"));
 
-  if (!a.missing.empty()) GTEST_SKIP() << "the story stops before " << a.missing << ": its player is not written yet";
-
-  // Every game gave its prize where the story reached it.
+  // Every game played gave its prize where the story reached it.
   for (const std::vector<Game>* half : {&kFirstHalf, &kSecondHalf})
     for (const Game& g : *half) {
+      if (!m.count(std::string("after ") + g.name)) continue;
       const Moment& after = m.at(std::string("after ") + g.name);
       EXPECT_NE(std::find(after.held.begin(), after.held.end(), g.prize), after.held.end()) << g.name;
       EXPECT_TRUE((half == &kFirstHalf ? a.first : a.second).Frame(std::string("after ") + g.name)) << g.name;
     }
+
+  if (!a.missing.empty()) {
+    std::string names;
+    for (const std::string& n : a.missing) names += (names.empty() ? "" : ", ") + n;
+    GTEST_SKIP() << "passed over, so no ending: " << names << " (no player yet, or its way opened by one without)";
+  }
 
   // The ending: home decorated, the machine completed, the outro, the book.
   const std::vector<SceneId> tail = {SCENE_BROKELS_PLACE, SCENE_BROKELS_MACHINE, SCENE_BROKELS_PLACE, SCENE_OUTRO,
