@@ -223,6 +223,7 @@ int32_t CQelDraw::Shutdown() {
   blitter_.reset();
   ReleaseSurfaces();
   for (auto& [id, entry] : registry_) entry->surface.reset();
+  ForgetLookups();
   registry_.clear();
   blendCache_.reset();
   conversionCache_.reset();
@@ -377,6 +378,15 @@ plat::Surface16* CQelDraw::DrawingSurface() {
 
 // ---------------------------------------------------------------- registry
 
+CQelDraw::BitmapEntry* CQelDraw::Lookup(uint32_t id) {
+  Recent& r = recent_[id % recent_.size()];
+  if (r.entry && r.id == id) return r.entry;
+  auto it = registry_.find(id);
+  if (it == registry_.end()) return nullptr;
+  r = Recent{id, it->second.get()};
+  return r.entry;
+}
+
 const CQelDraw::BitmapEntry* CQelDraw::FindEntry(uint32_t id) const {
   auto it = registry_.find(id);
   return it == registry_.end() ? nullptr : it->second.get();
@@ -486,6 +496,7 @@ int32_t CQelDraw::RegisterBitmap(CBitmap* bitmap, uint32_t entryFlags) {
 
 int32_t CQelDraw::UnregisterBitmap(uint32_t id, int32_t all) {
   Guard g(device_);
+  ForgetLookups();
   if (all) {
     registry_.clear();
     return 1;
@@ -498,6 +509,7 @@ int32_t CQelDraw::UnregisterBitmap(uint32_t id, int32_t all) {
 
 void CQelDraw::ReleaseSceneBitmaps() {
   Guard g(device_);
+  ForgetLookups();
   for (auto it = registry_.begin(); it != registry_.end();) {
     if (it->second->flags & BITMAP_SCENE_SCOPED) {
       it = registry_.erase(it);
@@ -581,9 +593,9 @@ int32_t CQelDraw::DrawBitmapAt(uint32_t id, const RECT* source, const POINT* at,
 
 int32_t CQelDraw::DrawClipped(uint32_t id, RECT source, RECT target, int32_t world, int32_t level, uint32_t flags) {
   if (!IsSane(source) || !IsSane(target)) return 1;
-  auto it = registry_.find(id);
-  if (it == registry_.end() || !it->second->bitmap) return 1;
-  BitmapEntry& entry = *it->second;
+  BitmapEntry* found = Lookup(id);
+  if (!found || !found->bitmap) return 1;
+  BitmapEntry& entry = *found;
   if (!TrimToBitmap(*entry.bitmap, &source, &target, flags)) return 1;
   const CClipper& clip = clipper_ ? *clipper_ : ownClipper_;
   // A scaled-down cut can leave no source pixel: nothing to draw.

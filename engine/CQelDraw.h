@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -135,6 +136,10 @@ class CQelDraw : public IFrameDisplay {
 
  private:
   std::vector<RECT>& CurrentDirty() { return currentList_ ? dirtyB_ : dirtyA_; }
+  // The registry entry of id, or null; remembered by id for the next draws.
+  BitmapEntry* Lookup(uint32_t id);
+  // Every removal from the registry forgets what Lookup remembered.
+  void ForgetLookups() { recent_.fill(Recent{}); }
   void AppendDirty(const RECT& r);
   void MarkAllDirtyLocked();
   plat::Surface16* DrawingSurface();
@@ -173,6 +178,14 @@ class CQelDraw : public IFrameDisplay {
   // Declared before the registry, whose entries hold its sheets.
   CSheetCache sheets_;
   std::map<uint32_t, std::unique_ptr<BitmapEntry>> registry_;
+  // Entries found lately, by id modulo their count: a frame draws the same
+  // few sheets again and again, and by then the map's nodes have left the
+  // cache (the sprites' pixels pass through it between two lookups).
+  struct Recent {
+    uint32_t id = 0;
+    BitmapEntry* entry = nullptr;
+  };
+  std::array<Recent, 64> recent_{};
   std::vector<RECT> dirtyA_;
   std::vector<RECT> dirtyB_;
   // Work lists of the dirty background draw, kept so a frame allocates nothing.

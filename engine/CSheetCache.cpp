@@ -8,12 +8,14 @@
 
 namespace {
 
-// The runs of a sheet are indexed with 16 bits.
+// The runs of a sheet are indexed with 16 bits, their pixels with 32.
 constexpr uint32_t kMaxWidth = 0xFFFF;
+constexpr uint32_t kVectorPixels = 32;
 
 bool IsWholeSheet(const CBitmap& b) {
   return b.bits == 8 && b.data && b.width > 0 && b.height > 0 && b.width <= kMaxWidth && b.stride >= b.width &&
-         static_cast<uint64_t>(b.height) * b.stride <= b.size;
+         static_cast<uint64_t>(b.height) * b.stride <= b.size &&
+         uint64_t{b.width} * b.height + kVectorPixels <= UINT32_MAX;
 }
 
 bool Matches(const CSheetCache::Picture& p, const CBitmap& b, const uint16_t* table, uint16_t key, bool keyed) {
@@ -31,10 +33,14 @@ std::unique_ptr<CSheetCache::Picture> Convert(const CBitmap& b, const uint16_t* 
   p->height = b.height;
   p->stride = b.stride;
   p->rowStart.reserve(b.height + 1);
-  std::vector<uint16_t> row(b.width);
+  p->pixels.assign(size_t{b.width} * b.height + kVectorPixels, key);
+  p->maskWords = b.width / 64 + 2;
+  p->masks.assign(size_t{p->maskWords} * b.height, 0);
   for (uint32_t y = 0; y < b.height; ++y) {
     p->rowStart.push_back(static_cast<uint32_t>(p->runs.size()));
     const uint8_t* in = b.Row(y);
+    uint16_t* row = p->pixels.data() + size_t{y} * b.width;
+    uint64_t* mask = p->masks.data() + size_t{y} * p->maskWords;
     for (uint32_t x = 0; x < b.width; ++x) row[x] = table[in[x]];
     uint32_t x = 0;
     while (x < b.width) {
@@ -49,13 +55,14 @@ std::unique_ptr<CSheetCache::Picture> Convert(const CBitmap& b, const uint16_t* 
         x = b.width;
       }
       p->runs.push_back(CSheetCache::Run{static_cast<uint16_t>(start), static_cast<uint16_t>(x - start),
-                                         static_cast<uint32_t>(p->pixels.size())});
-      p->pixels.insert(p->pixels.end(), row.begin() + start, row.begin() + x);
+                                         static_cast<uint32_t>(size_t{y} * b.width + start)});
+      for (uint32_t i = start; i < x; ++i) mask[i / 64] |= uint64_t{1} << (i % 64);
+      p->drawnLeft = p->drawnRight == 0 ? start : std::min(p->drawnLeft, start);
+      p->drawnRight = std::max(p->drawnRight, x);
     }
   }
   p->rowStart.push_back(static_cast<uint32_t>(p->runs.size()));
   p->runs.shrink_to_fit();
-  p->pixels.shrink_to_fit();
   return p;
 }
 
@@ -104,7 +111,7 @@ inline void ForEachRun(const CSheetCache::Picture& p, const RECT& source, uint16
 
 size_t CSheetCache::Picture::Bytes() const {
   return sizeof(Picture) + rowStart.capacity() * sizeof(uint32_t) + runs.capacity() * sizeof(Run) +
-         pixels.capacity() * sizeof(uint16_t);
+         pixels.capacity() * sizeof(uint16_t) + masks.capacity() * sizeof(uint64_t);
 }
 
 CSheetCache::Sheet::Sheet(CSheetCache* owner) : owner_(owner) { owner_->sheets_.push_back(this); }
@@ -218,12 +225,64 @@ __attribute__((target("avx2"), flatten)) void DrawRunsAvx2(const CSheetCache::Pi
     }
   });
 }
+
+// Rows written 32 pixels a store, the undrawn ones masked off: the store
+// count depends only on the width, so nothing in the loop waits on where a
+// run ends (the loop is kept to the fewest operations a store, and unrolled
+// for the usual widths: every operation more shows in the time; skipping the
+// empty stores at a row's ends, with the branch it takes, measured slower).
+// The source's left edge falls on a byte of the masks, so each store's mask
+// is one 4-byte load; only the row's last store is cut to the draw's width.
+// Loads past a row's end read the next row or the padding; stores past the
+// width are masked off.
+template <int kStores>
+__attribute__((target("avx512bw,avx512vl,bmi2,avx2"))) void MaskedRows(const CSheetCache::Picture& p,
+                                                                       const RECT& source, uint16_t* target,
+                                                                       int32_t pitch, bool flip) {
+  const int32_t h = source.Height(), w = source.Width();
+  const int32_t n = kStores > 0 ? kStores : (w + 31) / 32;
+  const uint32_t lastWidth = static_cast<uint32_t>(w - 32 * (n - 1));
+  const int64_t width = p.width, maskBytes = int64_t{p.maskWords} * 8;
+  const uint16_t* pixels = p.pixels.data() + source.left;
+  const uint8_t* masks = reinterpret_cast<const uint8_t*>(p.masks.data()) + source.left / 8;
+  const int64_t step = flip ? -1 : 1;
+  int64_t sy = flip ? source.bottom - 1 : source.top;
+  for (int32_t r = 0; r < h; ++r, sy += step) {
+    uint16_t* out = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target) + static_cast<int64_t>(r) * pitch);
+    const uint16_t* in = pixels + sy * width;
+    const uint8_t* bits = masks + sy * maskBytes;
+    uint32_t k;
+    for (int32_t j = 0; j + 1 < n; ++j) {
+      std::memcpy(&k, bits + 4 * j, sizeof k);
+      _mm512_mask_storeu_epi16(out + 32 * j, k, _mm512_loadu_si512(in + 32 * j));
+    }
+    std::memcpy(&k, bits + 4 * (n - 1), sizeof k);
+    _mm512_mask_storeu_epi16(out + 32 * (n - 1), _bzhi_u32(k, lastWidth), _mm512_loadu_si512(in + 32 * (n - 1)));
+  }
+}
+
+// The source cut to the sheet's drawn columns (its left edge kept on a byte
+// of the masks), so a sheet with wide transparent margins takes fewer stores.
+void DrawMasked(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool flip) {
+  using Rows = void (*)(const CSheetCache::Picture&, const RECT&, uint16_t*, int32_t, bool);
+  static constexpr Rows kRows[] = {MaskedRows<0>, MaskedRows<1>, MaskedRows<2>, MaskedRows<3>, MaskedRows<4>};
+  const int32_t left = std::max<int32_t>(source.left, static_cast<int32_t>(p.drawnLeft & ~7u));
+  const int32_t right = std::min<int32_t>(source.right, static_cast<int32_t>(p.drawnRight));
+  if (left >= right) return;
+  const RECT drawn{left, source.top, right, source.bottom};
+  const int32_t stores = (drawn.Width() + 31) / 32;
+  kRows[stores < 5 ? stores : 0](p, drawn, target + (left - source.left), pitch, flip);
+}
 #endif
 
 }  // namespace
 
 void CSheetCache::Draw(const Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool mirror, bool flip) {
 #ifdef BROKEL_SPANS_SSE2
+  if (!mirror && source.left % 8 == 0 && spans::HaveAvx512()) {
+    DrawMasked(p, source, target, pitch, flip);
+    return;
+  }
   if (spans::HaveAvx2()) {
     DrawRunsAvx2(p, source, target, pitch, mirror, flip);
     return;

@@ -13,13 +13,16 @@ class CBitmap;
 // one up. A conversion belongs to one colour table and key colour (so to one
 // pixel format); a table whose entries change, a sheet whose pixel block is
 // replaced and a format switch make a new one at the next draw. Each row is
-// kept as runs of the pixels that are drawn, so the transparent ones cost
-// nothing. The memory of all conversions is bounded: past the budget the one
+// kept whole, with the runs of the pixels that are drawn and a bit mask of
+// them: the runs let the row kernels pass over the transparent pixels, the
+// mask lets a masked vector store write 32 pixels at once without a branch
+// on where runs start and end. The memory of all conversions is bounded: past the budget the one
 // used longest ago goes.
 class CSheetCache {
  public:
   // A run of drawn pixels in a sheet row: columns [x, x + length), their
-  // colours at pixels[offset].
+  // colours at pixels[offset] (the row's own pixels, so offset - x is where
+  // the row starts).
   struct Run {
     uint16_t x;
     uint16_t length;
@@ -35,7 +38,18 @@ class CSheetCache {
     uint64_t lastUse = 0;
     std::vector<uint32_t> rowStart;  // first run of each row; height + 1 entries
     std::vector<Run> runs;
+    // Rows of width pixels one after the other, and one vector's worth more,
+    // so a 32-pixel load from any column of any row stays inside.
     std::vector<uint16_t> pixels;
+    // Bit x % 64 of word y * maskWords + x / 64: pixel (x, y) is drawn. A row
+    // has a word more than its pixels need, so an 8-byte load at any of its
+    // pixels stays inside the row.
+    uint32_t maskWords = 0;
+    std::vector<uint64_t> masks;
+    // The columns [drawnLeft, drawnRight) hold every drawn pixel of the
+    // picture (both 0 when none is drawn): the masked stores leave out the
+    // transparent margins of the whole sheet.
+    uint32_t drawnLeft = 0, drawnRight = 0;
     size_t Bytes() const;
   };
 

@@ -23,10 +23,12 @@ void CopyAvx2Out(uint16_t* dst, const uint16_t* src, int32_t count) { CopyAvx2(d
 }  // namespace
 
 namespace {
-std::atomic<bool> g_wideAllowed{true};
+std::atomic<Path> g_widest{Path::kAvx512};
 }  // namespace
 
-void AllowWidePath(bool allowed) { g_wideAllowed.store(allowed, std::memory_order_relaxed); }
+void AllowWidePath(bool allowed) { LimitPath(allowed ? Path::kAvx512 : Path::kSse2); }
+
+void LimitPath(Path widest) { g_widest.store(widest, std::memory_order_relaxed); }
 
 bool HaveAvx2() {
 #ifdef BROKEL_SPANS_SSE2
@@ -34,7 +36,20 @@ bool HaveAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
   }();
-  return have && g_wideAllowed.load(std::memory_order_relaxed);
+  return have && g_widest.load(std::memory_order_relaxed) >= Path::kAvx2;
+#else
+  return false;
+#endif
+}
+
+bool HaveAvx512() {
+#ifdef BROKEL_SPANS_SSE2
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2");
+  }();
+  return have && g_widest.load(std::memory_order_relaxed) >= Path::kAvx512;
 #else
   return false;
 #endif

@@ -1,7 +1,7 @@
 #pragma once
 // Row kernels of the software drawing: copying runs of 16-bit pixels forwards
-// or mirrored, and blending them onto a target. SSE2 on every x86-64; a wider
-// path is taken only where the processor reports it.
+// or mirrored, and blending them onto a target. SSE2 on every x86-64; the
+// wider paths are taken only where the processor reports them.
 #include <cstdint>
 #include <cstring>
 
@@ -12,10 +12,19 @@
 
 namespace spans {
 
+// The vector paths, narrowest first.
+enum class Path { kSse2, kAvx2, kAvx512 };
+
 // Whether the wider (AVX2) copies run: the processor has them (asked once)
 // and they are not switched off. Tests switch them off to check the SSE2 path.
 bool HaveAvx2();
 void AllowWidePath(bool allowed);
+// Whether the masked 512-bit copies run (AVX-512 BW and VL with BMI2): the
+// processor has them and the path is not limited below them.
+bool HaveAvx512();
+// The widest path taken from now on (the processor's own limit still holds);
+// tests step through every path with it. AllowWidePath(true) lifts the limit.
+void LimitPath(Path widest);
 
 // Runs shorter than one vector: at most 7 pixels, as 8-, 4- and 2-byte moves.
 inline void CopyShort(uint16_t* dst, const uint16_t* src, int32_t count) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -574,6 +575,68 @@ TEST(CQelDrawTest, LongRunsDrawAsTheReferenceWholeAndCut) {
         ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << (wide ? " wide" : " sse2");
       }
       EXPECT_EQ(d.draw.SheetCache().Conversions(), 1u);
+    }
+  }
+  spans::AllowWidePath(true);
+}
+
+// Every vector path, each draw width from one store of 32 pixels to more
+// than four, sources starting on and off a byte of the masks, cut by the
+// screen's edges, flipped and mirrored, keyed and unkeyed sheets and keyed
+// ones with transparent margins (some draws lie wholly in a margin), against
+// the per-pixel reference: the pixels outside the draw stay as they were.
+TEST(CQelDrawTest, OpaqueDrawsOnEveryVectorPathAsTheReference) {
+  constexpr uint32_t kW = 150, kH = 40;
+  constexpr int32_t kScreenW = 300, kScreenH = 100;
+  const int32_t lefts[] = {0, 8, 16, 40, 3, 13};
+  const int32_t widths[] = {1, 7, 31, 32, 33, 64, 65, 96, 100, 128, 129, 142};
+  std::mt19937 rng(19);
+  for (spans::Path path : {spans::Path::kSse2, spans::Path::kAvx2, spans::Path::kAvx512}) {
+    spans::LimitPath(path);
+    for (bool is565 : {true, false}) {
+      for (int kind = 0; kind < 3; ++kind) {
+        const bool keyed = kind != 1, margins = kind == 2;
+        Display d(is565, kScreenW, kScreenH);
+        Sheet sheet(kW, kH, 0x1007);
+        sheet.bmp->colorKeyed = keyed ? 1 : 0;
+        if (margins)
+          for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x)
+              if (x < 21 || x >= 130 - y % 3) sheet.bmp->Row(y)[x] = 0;
+        ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
+        for (int round = 0; round < 96; ++round) {
+          const int32_t left = lefts[round % 6];
+          const int32_t width = std::min<int32_t>(widths[(round / 6 + round) % 12], kW - left);
+          const int32_t top = static_cast<int32_t>(rng() % 8);
+          const RECT src{left, top, left + width, static_cast<int32_t>(kH - rng() % 8)};
+          const uint32_t flags = (round % 4 == 3 ? uint32_t{DRAW_MIRROR} : 0u) | (round & 4 ? uint32_t{DRAW_FLIP_V} : 0u);
+          // Some at the right and bottom edges, where the last store's masked lanes lie past the screen.
+          const int32_t x = round % 5 == 0 ? kScreenW - width / 2 : static_cast<int32_t>(rng() % 200) - 20;
+          const int32_t y = round % 7 == 0 ? kScreenH - 20 : static_cast<int32_t>(rng() % 80) - 10;
+          const RECT tgt{x, y, x + src.Width(), y + src.Height()};
+          d.Back().Fill(nullptr, static_cast<uint16_t>(rng()));
+          std::vector<uint16_t> want = Pixels(d.Back());
+          if (keyed) {
+            ExpectDrawn(d.clipper, *sheet.bmp, src, tgt, flags, -1, is565, &want, kScreenW, kScreenH);
+          } else {
+            RECT cs = src, ct = tgt;
+            if (d.clipper.Clip(&cs, &ct, 0, flags)) {
+              fixtures::RefDraw r;
+              r.source = cs;
+              r.target = ct;
+              r.key = is565 ? 0xF81F : 0x7C1F;
+              r.flags = (is565 ? BLIT_FORMAT_565 : BLIT_FORMAT_555) |
+                        ((flags & DRAW_MIRROR) ? uint32_t{BLIT_MIRROR} : 0u) |
+                        ((flags & DRAW_FLIP_V) ? uint32_t{BLIT_FLIP_ROWS} : 0u);
+              fixtures::ReferenceConvert(*sheet.bmp, r, RefOf(want, kScreenW, kScreenH));
+            }
+          }
+          ASSERT_EQ(d.draw.DrawBitmap(0x1007, &src, &tgt, 0, 0, flags), 1);
+          ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << " path " << static_cast<int>(path) << " kind "
+                                            << kind;
+        }
+        EXPECT_EQ(d.draw.SheetCache().Conversions(), 1u);
+      }
     }
   }
   spans::AllowWidePath(true);

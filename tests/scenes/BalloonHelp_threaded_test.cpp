@@ -209,15 +209,15 @@ TEST(BalloonHelp, StoryFromTheDemonstrationToThePrize) {
   EXPECT_EQ(last.objects[Slot(kMeter)].visible, 0);
 }
 
-// A saved game at the last level: the prize caught in the story, then the
-// same game's book and the balloons in free play, where the level stays the
-// last one and the first walker passes the prize's stop point with the
-// figure standing there: nothing drops and nothing is given.
+// A saved game that has the prize: a story visit (the level from the game,
+// the last one), then the same game's book and the balloons in free play,
+// where the level stays the story's and the first walker passes the prize's
+// stop point with the figure standing there: nothing drops, nothing is given.
 TEST(BalloonHelp, FreePlayAfterTheStoryDropsNoPrize) {
   auto draws = std::make_shared<minigames::PinnedDraws>(std::vector<int32_t>{}, std::vector<int32_t>{99});
-  fixtures::SceneScenario s = Story(draws, {{kVarLevel, kLastLevel}});
+  fixtures::SceneScenario s = Story(draws, {{kVarLevel, kLastLevel}, {kVarPrizeWon, 1}});
   s.watch.variables = {kVarPrizeWon};
-  s.frameLimit = 6000;
+  s.frameLimit = 4000;
   const auto passedStopOne = [](fixtures::StepContext& c) {
     auto* walker = dynamic_cast<CSprite*>(c.Object(kFirst[0]));
     return walker && walker->visible && walker->x < Stop(1).x - 20;
@@ -228,33 +228,22 @@ TEST(BalloonHelp, FreePlayAfterTheStoryDropsNoPrize) {
           minigames::ClickOnRow("K01", 0xE0101),
           fixtures::WaitScene(SCENE_BALLOON_HELP, 300),
           fixtures::WaitDialogIdle(),
-          fixtures::ChooseAction(20, 250, 1),
-          fixtures::WaitVisible(kFigure + 5, 1, 300),
-          StepFigureTo(1, -40),
-          fixtures::WaitVar(kVarPrizeWon, 1, 1200),
-          fixtures::WaitUntil("line 500 begins", [](fixtures::StepContext& c) { return c.engine->MainDialog()->IsBusy() != 0; },
-                              600),
-          fixtures::WaitDialogIdle(),
           minigames::ClickHudButton(false),
       },
       minigames::FromTheBook(SCENE_BALLOON_HELP, 1),
       std::vector<fixtures::SceneStep>{
           StepFigureTo(1, -40),
-          fixtures::WaitUntil("the first walker past stop point 1", passedStopOne, 1200),
+          fixtures::WaitUntil("the first walker past stop point 1", passedStopOne, 900),
       });
   fixtures::SceneRun r = fixtures::RunSceneTwice(s);
   ASSERT_TRUE(r.ok()) << r.failure;
-  const long story = r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(kPrize)].visible == 1; });
-  ASSERT_GE(story, 0) << "the story's prize dropped";
+  const long story = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_BALLOON_HELP; });
+  ASSERT_GE(story, 0);
+  EXPECT_EQ(r.ticks[static_cast<size_t>(story)].objects[Slot(kLevelDisplay)].frame, static_cast<uint32_t>(kLastLevel));
   const long menu = r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_MAIN_MENU; }, static_cast<size_t>(story));
   ASSERT_GT(menu, story);
-  const long freePlay =
-      r.Find([](const fixtures::TickRecord& t) { return t.scene == SCENE_BALLOON_HELP; }, static_cast<size_t>(menu));
-  ASSERT_GT(freePlay, menu);
-  EXPECT_LT(r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(kPrize)].visible == 1; },
-                   static_cast<size_t>(freePlay)),
-            0)
-      << "a prize in free play";
+  EXPECT_LT(r.Find([](const fixtures::TickRecord& t) { return t.objects[Slot(kPrize)].visible == 1; }), 0) << "a prize";
+  EXPECT_EQ(r.ticks.back().scene, SCENE_BALLOON_HELP);
   EXPECT_EQ(r.ticks.back().objects[Slot(kFigure + 1)].visible, 1) << "the figure waited at stop point 1";
   // The book's free play begins with nothing held and the variables cleared.
   EXPECT_TRUE(r.ticks.back().held.empty());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/File.h"
 #include "scenes/rules/BookRules.h"
 #include "tests/fixtures/MiniGamePlayers.h"
+#include "tests/fixtures/RandomPlay.h"
 #include "tests/fixtures/SceneHarness.h"
 #include "tests/fixtures/StoryPlaces.h"
 #include "tests/scenes/MiniGameSteps.h"
@@ -311,12 +313,21 @@ struct Story {
   std::vector<std::string> missing;
 };
 
+// The thread sanitizer build draws each frame some twenty-five times
+// slower (the game's full-screen copies are checked byte range by byte
+// range): there the story is played once, with one game before and one
+// after the restart, enough to look for races across every kind of scene.
+constexpr size_t kGamesPerHalf = fixtures::kThreadSanitizerBuild ? 1 : SIZE_MAX;
+constexpr int kStories = fixtures::kThreadSanitizerBuild ? 1 : 2;
+
 Story Plan(Moments& moments) {
   Story story;
   story.first = TheOpening() + Steps{Note(moments, "map")};
   Steps* steps = &story.first;
   for (const std::vector<Game>* half : {&kFirstHalf, &kSecondHalf}) {
+    size_t played = 0;
     for (const Game& g : *half) {
+      if (played == kGamesPerHalf) break;
       const bool opened = g.scene != SCENE_LOCKOUT || std::find(story.missing.begin(), story.missing.end(),
                                                                  "balloon help") == story.missing.end();
       std::optional<Steps> leg = opened ? Leg(g) : std::nullopt;
@@ -325,6 +336,7 @@ Story Plan(Moments& moments) {
         continue;
       }
       *steps = *steps + *leg + Steps{Note(moments, std::string("after ") + g.name)};
+      ++played;
     }
     if (half == &kFirstHalf) {
       story.first = story.first + Steps{Note(moments, "closed"), fixtures::CloseWindow()};
@@ -332,7 +344,8 @@ Story Plan(Moments& moments) {
       steps = &story.second;
     }
   }
-  if (story.missing.empty()) story.second = story.second + TheFinale() + Steps{Note(moments, "end")};
+  if (story.missing.empty() && kGamesPerHalf == SIZE_MAX)
+    story.second = story.second + TheFinale() + Steps{Note(moments, "end")};
   return story;
 }
 
@@ -433,7 +446,7 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
   const StoryRuns a = PlayTheStory("a");
   ASSERT_TRUE(a.first.ok()) << "before the restart: " << a.first.failure;
   ASSERT_TRUE(a.second.ok()) << "after the restart: " << a.second.failure;
-  {
+  if (kStories == 2) {
     const StoryRuns b = PlayTheStory("b");
     ASSERT_TRUE(b.first.ok() && b.second.ok()) << "the second story: " << b.first.failure << b.second.failure;
     EXPECT_EQ(Differs(a.first, b.first), "") << "the two stories part before the restart";
@@ -486,6 +499,7 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
       EXPECT_TRUE((half == &kFirstHalf ? a.first : a.second).Frame(std::string("after ") + g.name)) << g.name;
     }
 
+  if (kGamesPerHalf != SIZE_MAX) return;
   if (!a.missing.empty()) {
     std::string names;
     for (const std::string& n : a.missing) names += (names.empty() ? "" : ", ") + n;
