@@ -582,8 +582,9 @@ TEST(CQelDrawTest, LongRunsDrawAsTheReferenceWholeAndCut) {
 
 // Every vector path, each draw width from one store of 32 pixels to more
 // than four, sources starting on and off a byte of the masks, cut by the
-// screen's edges, flipped and mirrored, keyed and unkeyed sheets, against the
-// per-pixel reference: the pixels outside the draw stay as they were.
+// screen's edges, flipped and mirrored, keyed and unkeyed sheets and keyed
+// ones with transparent margins (some draws lie wholly in a margin), against
+// the per-pixel reference: the pixels outside the draw stay as they were.
 TEST(CQelDrawTest, OpaqueDrawsOnEveryVectorPathAsTheReference) {
   constexpr uint32_t kW = 150, kH = 40;
   constexpr int32_t kScreenW = 300, kScreenH = 100;
@@ -593,10 +594,15 @@ TEST(CQelDrawTest, OpaqueDrawsOnEveryVectorPathAsTheReference) {
   for (spans::Path path : {spans::Path::kSse2, spans::Path::kAvx2, spans::Path::kAvx512}) {
     spans::LimitPath(path);
     for (bool is565 : {true, false}) {
-      for (bool keyed : {true, false}) {
+      for (int kind = 0; kind < 3; ++kind) {
+        const bool keyed = kind != 1, margins = kind == 2;
         Display d(is565, kScreenW, kScreenH);
         Sheet sheet(kW, kH, 0x1007);
         sheet.bmp->colorKeyed = keyed ? 1 : 0;
+        if (margins)
+          for (uint32_t y = 0; y < kH; ++y)
+            for (uint32_t x = 0; x < kW; ++x)
+              if (x < 21 || x >= 130 - y % 3) sheet.bmp->Row(y)[x] = 0;
         ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
         for (int round = 0; round < 96; ++round) {
           const int32_t left = lefts[round % 6];
@@ -626,8 +632,8 @@ TEST(CQelDrawTest, OpaqueDrawsOnEveryVectorPathAsTheReference) {
             }
           }
           ASSERT_EQ(d.draw.DrawBitmap(0x1007, &src, &tgt, 0, 0, flags), 1);
-          ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << " path " << static_cast<int>(path)
-                                            << (keyed ? " keyed" : " unkeyed");
+          ASSERT_EQ(Pixels(d.Back()), want) << "round " << round << " path " << static_cast<int>(path) << " kind "
+                                            << kind;
         }
         EXPECT_EQ(d.draw.SheetCache().Conversions(), 1u);
       }
