@@ -303,6 +303,8 @@ Steps TheFinale() {
              fixtures::WaitScene(SCENE_MAIN_MENU, 3000),
              fixtures::WaitVisible(book::kTitlePage1, 1, 900),
              fixtures::WaitVisible(book::kStoryButton, 1, 900),
+             // The book fades in after the outro: the page is compared once
+             // the fade is over, with the pointer where it was at the start.
              fixtures::WaitScreenState(0, 600),
              fixtures::PointAt(kAsideX, kAsideY),
              fixtures::WaitFrames(5),
