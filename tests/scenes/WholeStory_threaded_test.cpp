@@ -324,8 +324,21 @@ struct Story {
 // slower (the game's full-screen copies are checked range by range): there
 // the story is played once, with the two shortest games, one each side of
 // the restart, enough to look for races in every kind of scene.
+// The address sanitizer build plays the whole story once: the second
+// story only shows that two runs agree, which the plain build checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizerBuild = true;
+#else
+constexpr bool kAddressSanitizerBuild = false;
+#endif
+#else
+constexpr bool kAddressSanitizerBuild = false;
+#endif
 constexpr bool kShortStory = fixtures::kThreadSanitizerBuild;
-constexpr int kStories = kShortStory ? 1 : 2;
+constexpr int kStories = kShortStory || kAddressSanitizerBuild ? 1 : 2;
 
 Story Plan(Moments& moments) {
   Story story;
