@@ -62,6 +62,7 @@ struct Game {
   SceneId scene;
   ItemId prize;
   const char* name;
+  bool short_ = false;  // one of the two shortest, one each side of the restart
 };
 
 // The first half is played before the window is closed, the second after
@@ -71,13 +72,13 @@ const std::vector<Game> kFirstHalf = {
     {SCENE_BALLOON_HELP, kBalloonPrize, "balloon help"},
     {SCENE_BOP_IT, kBopItPrize, "bop-it"},
     {SCENE_CRYSTAL_BALL, kCrystalPrize, "crystal ball"},
-    {SCENE_DUCK_RACE, kDuckPrize, "duck race"},
+    {SCENE_DUCK_RACE, kDuckPrize, "duck race", true},
 };
 const std::vector<Game> kSecondHalf = {
     {SCENE_TIRRICK, kBoardRacePrize, "board race"},
     {SCENE_LOCKOUT, kLockoutPrize, "lockout"},
     {SCENE_DART_THROWING, kDartsPrize, "dart throwing"},
-    {SCENE_BRICK_BY_BRICK, kBrickPrize, "brick by brick"},
+    {SCENE_BRICK_BY_BRICK, kBrickPrize, "brick by brick", true},
 };
 
 Steps operator+(Steps a, const Steps& b) {
@@ -311,20 +312,19 @@ struct Story {
 };
 
 // The thread sanitizer build draws each frame some twenty-five times
-// slower (the game's full-screen copies are checked byte range by byte
-// range): there the story is played once, with one game before and one
-// after the restart, enough to look for races across every kind of scene.
-constexpr size_t kGamesPerHalf = fixtures::kThreadSanitizerBuild ? 1 : SIZE_MAX;
-constexpr int kStories = fixtures::kThreadSanitizerBuild ? 1 : 2;
+// slower (the game's full-screen copies are checked range by range): there
+// the story is played once, with the two shortest games, one each side of
+// the restart, enough to look for races in every kind of scene.
+constexpr bool kShortStory = fixtures::kThreadSanitizerBuild;
+constexpr int kStories = kShortStory ? 1 : 2;
 
 Story Plan(Moments& moments) {
   Story story;
   story.first = TheOpening() + Steps{Note(moments, "map")};
   Steps* steps = &story.first;
   for (const std::vector<Game>* half : {&kFirstHalf, &kSecondHalf}) {
-    size_t played = 0;
     for (const Game& g : *half) {
-      if (played == kGamesPerHalf) break;
+      if (kShortStory && !g.short_) continue;
       const bool opened = g.scene != SCENE_LOCKOUT || std::find(story.missing.begin(), story.missing.end(),
                                                                  "balloon help") == story.missing.end();
       std::optional<Steps> leg = opened ? Leg(g) : std::nullopt;
@@ -333,7 +333,6 @@ Story Plan(Moments& moments) {
         continue;
       }
       *steps = *steps + *leg + Steps{Note(moments, std::string("after ") + g.name)};
-      ++played;
     }
     if (half == &kFirstHalf) {
       story.first = story.first + Steps{Note(moments, "closed"), fixtures::CloseWindow()};
@@ -341,7 +340,7 @@ Story Plan(Moments& moments) {
       steps = &story.second;
     }
   }
-  if (story.missing.empty() && kGamesPerHalf == SIZE_MAX)
+  if (story.missing.empty() && !kShortStory)
     story.second = story.second + TheFinale() + Steps{Note(moments, "end")};
   return story;
 }
@@ -496,7 +495,7 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
       EXPECT_TRUE((half == &kFirstHalf ? a.first : a.second).Frame(std::string("after ") + g.name)) << g.name;
     }
 
-  if (kGamesPerHalf != SIZE_MAX) return;
+  if (kShortStory) return;
   if (!a.missing.empty()) {
     std::string names;
     for (const std::string& n : a.missing) names += (names.empty() ? "" : ", ") + n;
