@@ -283,3 +283,32 @@ TEST(DartThrowing, StoryThroughTheMap) {
   EXPECT_EQ(last.variables[3], 0);
   EXPECT_NE(std::find(last.held.begin(), last.held.end(), kPrize), last.held.end()) << "the prize";
 }
+
+// The story's player back in the place with legs of an earlier visit
+// stored: one leg thrown wins the match, the prize, the map. Once: the
+// free-play table shows the player repeats.
+TEST(DartThrowing, TheStorysPlayerWinsOnFromLegsWonBefore) {
+  fixtures::SceneScenario s;
+  s.setup.enter = SCENE_MAP;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.setup.variables = {{kVarPlayerWins, 4}, {kVarOpponentWins, 3}};
+  s.watch.objects = Watched();
+  s.watch.variables = {kVarPlayerWins, kVarOpponentWins, kVarMatchWon};
+  s.frameLimit = 20000;
+  s.steps = minigames::PlayedFromTheMap(SCENE_DART_THROWING, 2);
+  ASSERT_FALSE(s.steps.empty());
+  const fixtures::SceneRun r = fixtures::RunScene(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(minigames::OnTheMapHolding(r, 0xA2501));
+  const fixtures::TickRecord& last = r.ticks.back();
+  EXPECT_EQ(last.variables[2], 1) << "the match won";
+  EXPECT_EQ(last.variables[0], 5) << "the fifth leg stored";
+  // Five darts of the one leg, each in the board's middle.
+  const long fifth = r.Find([](const fixtures::TickRecord& t) { return Rec(t, kPlayerCounter).frame == 6; });
+  ASSERT_GT(fifth, 0);
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(fifth)], kPlayerTens).frame, 3u) << "25 points";
+  EXPECT_EQ(Rec(r.ticks[static_cast<size_t>(fifth)], kPlayerUnits).frame, 6u);
+  EXPECT_TRUE(Said(r, 94));
+  EXPECT_TRUE(Said(r, 104));
+}

@@ -27,6 +27,7 @@
 #include "scenes/rules/DuckRaceRules.h"
 #include "scenes/rules/MapRules.h"
 #include "tests/fixtures/SceneHarness.h"
+#include "tests/scenes/MiniGameSteps.h"
 
 using fixtures::SceneStep;
 using fixtures::StepContext;
@@ -399,4 +400,22 @@ TEST(DuckRace, MissingSheetsLeaveTheirObjectsOutAndTheRaceRunsOn) {
   EXPECT_EQ(misses, 3 + 1);
   EXPECT_EQ(r.ticks.back().scene, SCENE_DUCK_RACE) << "still racing";
   EXPECT_GT(r.ticks.back().scrollX, 800);
+}
+
+// The story's player coming back to a race whose stage an earlier visit
+// left at 6: one run dodging what comes, the finish, the prize, the map.
+// Once: the free-play table shows the player repeats.
+TEST(DuckRace, TheStorysPlayerFinishesFromAStageReachedBefore) {
+  fixtures::SceneScenario s = RaceScenario();
+  s.setup.enter = SCENE_MAP;
+  s.setup.difficulty = 2;
+  s.setup.variables = {{kStage, 6}};
+  s.frameLimit = 20000;
+  s.steps = minigames::PlayedFromTheMap(SCENE_DUCK_RACE, 2);
+  ASSERT_FALSE(s.steps.empty());
+  const fixtures::SceneRun r = fixtures::RunScene(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(minigames::OnTheMapHolding(r, kPrize));
+  EXPECT_EQ(r.ticks.back().variables[2], 1) << "finished";
+  EXPECT_EQ(r.Find([](const TickRecord& t) { return t.dialog[0].speaking == 40; }), -1) << "no crash on the way";
 }

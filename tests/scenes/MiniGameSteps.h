@@ -2,6 +2,7 @@
 // Steps the mini-game scenarios share: pointing at an object of a
 // placeholder archive where its table puts it, and the way into a free-play
 // game through the book (mini-games, the entry, a difficulty).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "scenes/rules/MapRules.h"
 #include "adventure/CGameEngine.h"
 #include "adventure/CHudButton.h"
+#include "tests/fixtures/MiniGamePlayers.h"
 #include "tests/fixtures/PlaceholderScenes.h"
 #include "tests/fixtures/SceneHarness.h"
 
@@ -133,6 +135,21 @@ inline std::vector<fixtures::SceneStep> ByTheMapTo(SceneId target) {
   return Steps(std::vector<fixtures::SceneStep>{fixtures::ClickOn(
                    "the map button", [](fixtures::StepContext& c) { return static_cast<CSprite*>(c.engine->mapButton); })},
                OnTheMapTo(target));
+}
+
+// The story's player of a game reached from the map, to the map again after
+// its prize (empty while the game has no player).
+inline std::vector<fixtures::SceneStep> PlayedFromTheMap(SceneId game, int difficulty) {
+  const players::Steps play = players::Play({game, players::Mode::Story, difficulty});
+  if (!play) return {};
+  return Steps(OnTheMapTo(game), *play, std::vector<fixtures::SceneStep>{fixtures::WaitScene(SCENE_MAP)});
+}
+
+// The run ended on the map with the item held.
+inline bool OnTheMapHolding(const fixtures::SceneRun& r, ItemId item) {
+  if (r.ticks.empty() || r.ticks.back().scene != SCENE_MAP) return false;
+  const auto& held = r.ticks.back().held;
+  return std::find(held.begin(), held.end(), item) != held.end();
 }
 
 }  // namespace minigames

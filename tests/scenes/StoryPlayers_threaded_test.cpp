@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "tests/fixtures/MiniGamePlayers.h"
@@ -20,6 +21,9 @@ struct Row {
   // A saved game's state of the place.
   std::vector<std::pair<StateVarId, int32_t>> variables;
 };
+
+// Named in test listings by the game, not by its bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 std::vector<Row> Rows() {
   return {

@@ -31,6 +31,7 @@
 #include "scenes/rules/TirrickRules.h"
 #include "tests/fixtures/PlayerSteps.h"
 #include "tests/fixtures/SceneHarness.h"
+#include "tests/scenes/MiniGameSteps.h"
 
 using namespace boardrace;
 
@@ -705,3 +706,55 @@ TEST(TirrickInGame, TheHostPointsWhenInViewAndAStruckPlayerWaits) {
 }
 
 }  // namespace
+
+// The story's player from the map: the host asked for a race, which the
+// test starts near its end (the player three squares off, the opponents
+// five), the tasks answered, the win alone, the prize, the map. Once: the
+// free-play table shows the player repeats.
+TEST(TirrickInGame, TheStorysPlayerWinsTheRaceForThePrize) {
+  SceneScenario s;
+  s.setup.enter = SCENE_MAP;
+  s.setup.progress = GAME_PROGRESS_RUNNING;
+  s.setup.difficulty = 2;
+  s.watch.variables = {kWonAlone, kHandicap1, kHandicap2};
+  s.frameLimit = 30000;
+  s.steps = minigames::PlayedFromTheMap(SCENE_TIRRICK, 2);
+  const auto play = std::find_if(s.steps.begin(), s.steps.end(),
+                                 [](const SceneStep& step) { return step.name == "the board race played"; });
+  ASSERT_NE(play, s.steps.end());
+  // At the race's start the pieces go near the end, the hidden hero that
+  // leads the camera with them; the player waits until the camera and the
+  // spinner stand where a race that went there would have them.
+  struct Preset {
+    int phase = 0;
+    int32_t scroll = -1;
+    int still = 0;
+  };
+  play->run = [run = play->run, preset = std::make_shared<Preset>()](StepContext& c) {
+    if (c.tick == 0) *preset = Preset{};
+    if (preset->phase == 0 && c.CurrentScene() == SCENE_TIRRICK && Tirrick().state == RACE_SPIN) {
+      PutPiece(c, 0, 20);
+      PutPiece(c, 1, 18);
+      PutPiece(c, 2, 18);
+      const RacePiece& me = Piece(0);
+      c.engine->hero->SetPosition(me.x + 52, me.y);
+      preset->phase = 1;
+    }
+    if (preset->phase == 1) {
+      const int32_t scroll = c.engine->scrollX;
+      preset->still = scroll == preset->scroll ? preset->still + 1 : 0;
+      preset->scroll = scroll;
+      if (preset->still < 10) return false;
+      Tirrick().notedScroll = scroll;
+      if (auto* spinner = dynamic_cast<CSprite*>(c.Object(kSpinner))) spinner->SetPosition(400 + scroll, 130);
+      preset->phase = 2;
+    }
+    return run(c);
+  };
+  const fixtures::SceneRun r = fixtures::RunScene(s);
+  ASSERT_TRUE(r.ok()) << r.failure;
+  EXPECT_TRUE(minigames::OnTheMapHolding(r, kPrize));
+  EXPECT_EQ(r.ticks.back().variables[0], 1) << "won alone";
+  EXPECT_TRUE(Said(r, 165));
+  EXPECT_FALSE(Said(r, 174)) << "every task answered right";
+}

@@ -298,6 +298,9 @@ Steps TheFinale() {
              fixtures::WaitScene(SCENE_MAIN_MENU, 3000),
              fixtures::WaitVisible(book::kTitlePage1, 1, 900),
              fixtures::WaitVisible(book::kStoryButton, 1, 900),
+             // The book fades in after the outro: the page is compared once
+             // the fade is over.
+             fixtures::WaitScreenState(0, 600),
              fixtures::WaitFrames(5),
              fixtures::Capture("the book again"),
          };
@@ -522,7 +525,9 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
   EXPECT_GT(Changed(*home, *decorated, 701, 278, 40, 28), 500);
   EXPECT_GT(Changed(*home, *decorated, 14, 225, 40, 40), 500) << "the garden";
   EXPECT_GT(Changed(*decorated, *walker, 505, 240, 50, 80), 3000) << "the walker in the open";
-  EXPECT_EQ(Changed(*title, *again, 0, 0, 800, 600), 0) << "the same title page as at the first start";
+  // The pointer stands elsewhere at the two moments: two pointer pictures
+  // at the most may differ.
+  EXPECT_LT(Changed(*title, *again, 0, 0, 800, 600), 2 * 32 * 32) << "the same title page as at the first start";
   EXPECT_EQ(a.second.exitCode, 0);
 
   // The files: the story's savegame of the finished game, the settings with
