@@ -13,8 +13,10 @@
 #include <set>
 #include <string>
 
+#include "adventure/CActionControl.h"
 #include "adventure/CDialogEngine.h"
 #include "adventure/CStateMachine.h"
+#include "adventure/GameEventCode.h"
 #include "engine/CBitmap.h"
 #include "engine/CFrameDesc.h"
 #include "engine/CResourceManager.h"
@@ -214,6 +216,81 @@ TEST(StoryDialogue, SceneLinesOpenTheirNodesWithTheEventsTheScenesHear) {
   DialogObject* line581 = engine.FindObject(681);
   ASSERT_NE(line581, nullptr);
   EXPECT_EQ(line581->FixedSlot(2)->candidates, std::vector<uint32_t>{581});
+}
+
+// The interface archive as the game client uses it: the action selector
+// opened at a point (its hotspot where the client puts it) shows its three
+// parts apart, none under the pointer, each chosen where it is drawn and lit
+// in the same place; the fonts draw the bar that parts a node's lines as a
+// blank, so an answer offered with two lines reads as one.
+TEST(InterfaceArchive, TheSelectorsPartsStandApartAndTheFontsHideTheLineBar) {
+  const fs::path folder = TempFolder("interface");
+  fixtures::FolderPaths paths(folder.string());
+  const std::vector<fixtures::KrfEntry> entries = fixtures::PlaceholderK39();
+  ASSERT_FALSE(entries.empty()) << "the GUI face is missing";
+  ASSERT_TRUE(fixtures::WriteFile((folder / "K39.KRF").string(), fixtures::KrfArchive(entries)));
+  CResourceManager archive;
+  archive.Init();
+  archive.SetFrameLink(&paths);
+  ASSERT_EQ(archive.LoadArchive("K39", 3), 1);
+  CResource* sheet = archive.FindResource(0x4F101);
+  ASSERT_NE(sheet, nullptr);
+  CActionControl selector;
+  selector.SetFrameSheet(CResourceManager::FrameTableOf(*sheet));
+  selector.SetBitmap(CResourceManager::BitmapOf(*sheet));
+  selector.SetHotspot(85, 83);
+  selector.SetVisible(1, 0);
+  CObject target;
+  selector.SetTarget(&target);
+  const POINT pointers[] = {{400, 300}, {200, 450}};
+  for (const POINT& at : pointers) {
+    selector.SetPosition(at.x, at.y);
+    RECT boxes[4]{};
+    for (int32_t p = 1; p <= 3; ++p) {
+      const CActionControl::Part& part = CActionControl::kParts[p];
+      selector.SetPosition(at.x + part.dx, at.y + part.dy);
+      selector.SetFrame(static_cast<uint32_t>(part.highlightFrame));
+      const RECT lit = selector.screenRect;
+      selector.SetFrame(static_cast<uint32_t>(part.normalFrame));
+      boxes[p] = selector.screenRect;
+      selector.SetPosition(at.x, at.y);
+      EXPECT_EQ(lit, boxes[p]) << "part " << p;
+      EXPECT_GE(boxes[p].Width(), 40) << "part " << p;
+      EXPECT_GE(boxes[p].Height(), 40) << "part " << p;
+      EXPECT_FALSE(boxes[p].Contains(at.x, at.y)) << "part " << p;
+      const POINT centre{(boxes[p].left + boxes[p].right) / 2, (boxes[p].top + boxes[p].bottom) / 2};
+      selector.OnInput(EVENT_LEFT_CLICK_OBJECT, centre.x, centre.y);
+      EXPECT_EQ(selector.TakeResult(1), p) << "part " << p;
+    }
+    for (int32_t p = 1; p <= 3; ++p)
+      for (int32_t q = p + 1; q <= 3; ++q) EXPECT_TRUE(plat::Intersect(boxes[p], boxes[q]).IsEmpty()) << p << " and " << q;
+    selector.OnInput(EVENT_LEFT_CLICK_OBJECT, at.x, at.y);
+    EXPECT_EQ(selector.TakeResult(1), 0);
+  }
+  for (uint32_t fontId : {0x20F001u, 0x20F002u}) {
+    CResource* font = archive.FindResource(fontId);
+    ASSERT_NE(font, nullptr);
+    const CBitmap* glyphs = CResourceManager::BitmapOf(*font);
+    CFrameDesc* frames = CResourceManager::FrameTableOf(*font);
+    ASSERT_NE(glyphs, nullptr);
+    ASSERT_NE(frames, nullptr);
+    // Frame c - 31 draws character c.
+    const FrameRecord* bar = frames->Frame('|' - 31);
+    const FrameRecord* blank = frames->Frame(' ' - 31);
+    const FrameRecord* letter = frames->Frame('l' - 31);
+    ASSERT_TRUE(bar && blank && letter);
+    EXPECT_EQ(bar->right - bar->left, blank->right - blank->left) << std::hex << fontId;
+    auto ink = [&](const FrameRecord* r) {
+      int n = 0;
+      for (int32_t y = r->top; y < r->bottom; ++y)
+        for (int32_t x = r->left; x < r->right; ++x) n += glyphs->Row(static_cast<uint32_t>(y))[x] != fixtures::PH_KEY;
+      return n;
+    };
+    EXPECT_EQ(ink(bar), 0) << std::hex << fontId;
+    EXPECT_GT(ink(letter), 0) << std::hex << fontId;
+  }
+  archive.Shutdown();
+  fs::remove_all(folder);
 }
 
 // Degraded data: the entries named are left out of their archive, the rest
