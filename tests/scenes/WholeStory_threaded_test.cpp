@@ -49,6 +49,8 @@ constexpr int32_t kHouseX = 740, kHouseY = 350, kGardenX = 57, kGardenY = 330;
 constexpr int32_t kHomeMachineX = 421, kHomeMachineY = 150;
 constexpr int32_t kMachineRegionX = 250, kMachineRegionY = 1000, kPressX = 600, kPressY = 1100;
 constexpr ObjectId kFirstSegment = 0x10303;
+// A corner of the book with nothing to point at.
+constexpr int32_t kAsideX = 6, kAsideY = 592;
 // The gauge's target at difficulty 2.
 constexpr int32_t kGaugeTarget = 38;
 
@@ -149,6 +151,9 @@ Steps TheOpening() {
       // The intro's films run to the book's title page.
       fixtures::WaitScene(SCENE_MAIN_MENU, 2400),
       fixtures::WaitVisible(book::kStoryButton, 1, 900),
+      // The pointer where it is again when the book comes back at the end.
+      fixtures::WaitScreenState(0, 600),
+      fixtures::PointAt(kAsideX, kAsideY),
       fixtures::WaitFrames(5),
       fixtures::Capture("title"),
       ClickOnBook(book::kStoryButton),
@@ -299,8 +304,9 @@ Steps TheFinale() {
              fixtures::WaitVisible(book::kTitlePage1, 1, 900),
              fixtures::WaitVisible(book::kStoryButton, 1, 900),
              // The book fades in after the outro: the page is compared once
-             // the fade is over.
+             // the fade is over, with the pointer where it was at the start.
              fixtures::WaitScreenState(0, 600),
+             fixtures::PointAt(kAsideX, kAsideY),
              fixtures::WaitFrames(5),
              fixtures::Capture("the book again"),
          };
@@ -318,8 +324,21 @@ struct Story {
 // slower (the game's full-screen copies are checked range by range): there
 // the story is played once, with the two shortest games, one each side of
 // the restart, enough to look for races in every kind of scene.
+// The address sanitizer build plays the whole story once: the second
+// story only shows that two runs agree, which the plain build checks.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizerBuild = true;
+#else
+constexpr bool kAddressSanitizerBuild = false;
+#endif
+#else
+constexpr bool kAddressSanitizerBuild = false;
+#endif
 constexpr bool kShortStory = fixtures::kThreadSanitizerBuild;
-constexpr int kStories = kShortStory ? 1 : 2;
+constexpr int kStories = kShortStory || kAddressSanitizerBuild ? 1 : 2;
 
 Story Plan(Moments& moments) {
   Story story;
@@ -525,9 +544,9 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
   EXPECT_GT(Changed(*home, *decorated, 701, 278, 40, 28), 500);
   EXPECT_GT(Changed(*home, *decorated, 14, 225, 40, 40), 500) << "the garden";
   EXPECT_GT(Changed(*decorated, *walker, 505, 240, 50, 80), 3000) << "the walker in the open";
-  // The pointer stands elsewhere at the two moments: two pointer pictures
-  // at the most may differ.
-  EXPECT_LT(Changed(*title, *again, 0, 0, 800, 600), 2 * 32 * 32) << "the same title page as at the first start";
+  // The same title page as at the first start (the leaves beside it stay
+  // as the last turn left them).
+  EXPECT_EQ(Changed(*title, *again, 258, 124, 330, 340), 0);
   EXPECT_EQ(a.second.exitCode, 0);
 
   // The files: the story's savegame of the finished game, the settings with
