@@ -57,6 +57,8 @@ std::unique_ptr<CSheetCache::Picture> Convert(const CBitmap& b, const uint16_t* 
       p->runs.push_back(CSheetCache::Run{static_cast<uint16_t>(start), static_cast<uint16_t>(x - start),
                                          static_cast<uint32_t>(size_t{y} * b.width + start)});
       for (uint32_t i = start; i < x; ++i) mask[i / 64] |= uint64_t{1} << (i % 64);
+      if (p->drawnBottom == 0) p->drawnTop = y;
+      p->drawnBottom = y + 1;
       p->drawnLeft = p->drawnRight == 0 ? start : std::min(p->drawnLeft, start);
       p->drawnRight = std::max(p->drawnRight, x);
     }
@@ -261,17 +263,24 @@ __attribute__((target("avx512bw,avx512vl,bmi2,avx2"))) void MaskedRows(const CSh
   }
 }
 
-// The source cut to the sheet's drawn columns (its left edge kept on a byte
-// of the masks), so a sheet with wide transparent margins takes fewer stores.
+// The source cut to the sheet's drawn rows and columns (its left edge kept on
+// a byte of the masks), so a sheet with wide transparent margins takes fewer
+// stores.
 void DrawMasked(const CSheetCache::Picture& p, const RECT& source, uint16_t* target, int32_t pitch, bool flip) {
   using Rows = void (*)(const CSheetCache::Picture&, const RECT&, uint16_t*, int32_t, bool);
   static constexpr Rows kRows[] = {MaskedRows<0>, MaskedRows<1>, MaskedRows<2>, MaskedRows<3>, MaskedRows<4>};
   const int32_t left = std::max<int32_t>(source.left, static_cast<int32_t>(p.drawnLeft & ~7u));
   const int32_t right = std::min<int32_t>(source.right, static_cast<int32_t>(p.drawnRight));
-  if (left >= right) return;
-  const RECT drawn{left, source.top, right, source.bottom};
+  const int32_t top = std::max<int32_t>(source.top, static_cast<int32_t>(p.drawnTop));
+  const int32_t bottom = std::min<int32_t>(source.bottom, static_cast<int32_t>(p.drawnBottom));
+  if (left >= right || top >= bottom) return;
+  const RECT drawn{left, top, right, bottom};
+  // Flipped, the source's bottom row is the target's first.
+  const int32_t skipped = flip ? source.bottom - bottom : top - source.top;
+  uint16_t* at = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(target) + int64_t{skipped} * pitch) +
+                 (left - source.left);
   const int32_t stores = (drawn.Width() + 31) / 32;
-  kRows[stores < 5 ? stores : 0](p, drawn, target + (left - source.left), pitch, flip);
+  kRows[stores < 5 ? stores : 0](p, drawn, at, pitch, flip);
 }
 #endif
 

@@ -46,10 +46,10 @@ class CSheetCache {
     // pixels stays inside the row.
     uint32_t maskWords = 0;
     std::vector<uint64_t> masks;
-    // The columns [drawnLeft, drawnRight) hold every drawn pixel of the
-    // picture (both 0 when none is drawn): the masked stores leave out the
-    // transparent margins of the whole sheet.
-    uint32_t drawnLeft = 0, drawnRight = 0;
+    // The columns [drawnLeft, drawnRight) and rows [drawnTop, drawnBottom)
+    // hold every drawn pixel of the picture (all 0 when none is drawn): the
+    // masked stores leave out the transparent margins of the whole sheet.
+    uint32_t drawnLeft = 0, drawnRight = 0, drawnTop = 0, drawnBottom = 0;
     size_t Bytes() const;
   };
 

@@ -583,8 +583,9 @@ TEST(CQelDrawTest, LongRunsDrawAsTheReferenceWholeAndCut) {
 // Every vector path, each draw width from one store of 32 pixels to more
 // than four, sources starting on and off a byte of the masks, cut by the
 // screen's edges, flipped and mirrored, keyed and unkeyed sheets and keyed
-// ones with transparent margins (some draws lie wholly in a margin), against
-// the per-pixel reference: the pixels outside the draw stay as they were.
+// ones with transparent margins on all four sides (some draws lie wholly in
+// a margin), against the per-pixel reference: the pixels outside the draw
+// stay as they were.
 TEST(CQelDrawTest, OpaqueDrawsOnEveryVectorPathAsTheReference) {
   constexpr uint32_t kW = 150, kH = 40;
   constexpr int32_t kScreenW = 300, kScreenH = 100;
@@ -602,7 +603,7 @@ TEST(CQelDrawTest, OpaqueDrawsOnEveryVectorPathAsTheReference) {
         if (margins)
           for (uint32_t y = 0; y < kH; ++y)
             for (uint32_t x = 0; x < kW; ++x)
-              if (x < 21 || x >= 130 - y % 3) sheet.bmp->Row(y)[x] = 0;
+              if (x < 21 || x >= 130 - y % 3 || y < 5 || y >= kH - 3) sheet.bmp->Row(y)[x] = 0;
         ASSERT_EQ(d.draw.RegisterBitmap(sheet.bmp.get(), 0), 1);
         for (int round = 0; round < 96; ++round) {
           const int32_t left = lefts[round % 6];
