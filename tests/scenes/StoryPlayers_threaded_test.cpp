@@ -37,10 +37,6 @@ std::vector<Row> Rows() {
 class StoryPlayer : public ::testing::TestWithParam<Row> {};
 
 TEST_P(StoryPlayer, PlaysFromTheMapToThePrizeAndBack) {
-  // The games run for minutes of game time: long enough in the plain and
-  // address builds, too long for the thread checker, which the games' own
-  // tests feed.
-  if (fixtures::kThreadSanitizerBuild) GTEST_SKIP() << "too long under the thread checker";
   const Row row = GetParam();
   const players::Steps play = players::Play({row.game, players::Mode::Story, 2});
   if (!play) GTEST_SKIP() << "no player for " << row.name << " yet";

@@ -64,7 +64,6 @@ struct Game {
   SceneId scene;
   ItemId prize;
   const char* name;
-  bool short_ = false;  // one of the two shortest, one each side of the restart
 };
 
 // The first half is played before the window is closed, the second after
@@ -74,13 +73,13 @@ const std::vector<Game> kFirstHalf = {
     {SCENE_BALLOON_HELP, kBalloonPrize, "balloon help"},
     {SCENE_BOP_IT, kBopItPrize, "bop-it"},
     {SCENE_CRYSTAL_BALL, kCrystalPrize, "crystal ball"},
-    {SCENE_DUCK_RACE, kDuckPrize, "duck race", true},
+    {SCENE_DUCK_RACE, kDuckPrize, "duck race"},
 };
 const std::vector<Game> kSecondHalf = {
     {SCENE_TIRRICK, kBoardRacePrize, "board race"},
     {SCENE_LOCKOUT, kLockoutPrize, "lockout"},
     {SCENE_DART_THROWING, kDartsPrize, "dart throwing"},
-    {SCENE_BRICK_BY_BRICK, kBrickPrize, "brick by brick", true},
+    {SCENE_BRICK_BY_BRICK, kBrickPrize, "brick by brick"},
 };
 
 Steps operator+(Steps a, const Steps& b) {
@@ -320,12 +319,9 @@ struct Story {
   std::vector<std::string> missing;
 };
 
-// The thread sanitizer build draws each frame some twenty-five times
-// slower (the game's full-screen copies are checked range by range): there
-// the story is played once, with the two shortest games, one each side of
-// the restart, enough to look for races in every kind of scene.
-// The address sanitizer build plays the whole story once: the second
-// story only shows that two runs agree, which the plain build checks.
+// The sanitizer builds play the whole story once: the second story only
+// shows that two runs agree, which the plain build checks, and a checked
+// story takes minutes.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizerBuild = true;
 #elif defined(__has_feature)
@@ -337,8 +333,7 @@ constexpr bool kAddressSanitizerBuild = false;
 #else
 constexpr bool kAddressSanitizerBuild = false;
 #endif
-constexpr bool kShortStory = fixtures::kThreadSanitizerBuild;
-constexpr int kStories = kShortStory || kAddressSanitizerBuild ? 1 : 2;
+constexpr int kStories = fixtures::kThreadSanitizerBuild || kAddressSanitizerBuild ? 1 : 2;
 
 Story Plan(Moments& moments) {
   Story story;
@@ -346,7 +341,6 @@ Story Plan(Moments& moments) {
   Steps* steps = &story.first;
   for (const std::vector<Game>* half : {&kFirstHalf, &kSecondHalf}) {
     for (const Game& g : *half) {
-      if (kShortStory && !g.short_) continue;
       const bool opened = g.scene != SCENE_LOCKOUT || std::find(story.missing.begin(), story.missing.end(),
                                                                  "balloon help") == story.missing.end();
       std::optional<Steps> leg = opened ? Leg(g) : std::nullopt;
@@ -362,7 +356,7 @@ Story Plan(Moments& moments) {
       steps = &story.second;
     }
   }
-  if (story.missing.empty() && !kShortStory)
+  if (story.missing.empty())
     story.second = story.second + TheFinale() + Steps{Note(moments, "end")};
   return story;
 }
@@ -517,7 +511,6 @@ TEST(WholeStory, FromTheFirstStartToTheOutroWithARestartHalfway) {
       EXPECT_TRUE((half == &kFirstHalf ? a.first : a.second).Frame(std::string("after ") + g.name)) << g.name;
     }
 
-  if (kShortStory) return;
   if (!a.missing.empty()) {
     std::string names;
     for (const std::string& n : a.missing) names += (names.empty() ? "" : ", ") + n;
